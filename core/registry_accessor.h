@@ -1,0 +1,57 @@
+// What the forecast store needs from a registry accessor, and the error it
+// raises.
+//
+// The accessor is the program's TRegistry (see platform/): one object opens
+// one key, reads or writes values in it, and closes the key when it is
+// destroyed. The store creates one for every single operation, so nothing
+// stays open between operations. This header only describes the contract;
+// it knows no backend.
+#pragma once
+
+#include <stdexcept>
+
+#include "text.h"
+
+namespace selvora {
+
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+// A failed registry operation. Message() is the German text the user sees in
+// the application's error box; what() is the same text in UTF-8.
+class ERegistryException : public std::runtime_error {
+ public:
+  explicit ERegistryException(Text message);
+  const Text& Message() const noexcept { return message_; }
+
+  // "Fehler beim Setzen der Daten für '<name>'": a value could not be written.
+  static ERegistryException SetDataFailed(TextView valueName);
+  // "Ungültiger Datentyp für '<name>'": a value exists but does not hold text.
+  static ERegistryException InvalidDataType(TextView valueName);
+
+ private:
+  Text message_;
+};
+
+class RegistryAccessor {
+ public:
+  virtual ~RegistryAccessor() = default;
+
+  // Root that OpenKey's path is relative to.
+  virtual void SetRootKey(RegistryRoot root) = 0;
+
+  // Opens the key for reading and writing, creating it when canCreate is set
+  // and it is missing. Returns false when that is not possible (no rights,
+  // unusable store); reads then find nothing and writes fail.
+  virtual bool OpenKey(TextView key, bool canCreate) = 0;
+
+  // The text value's data, or empty text when there is no open key or no
+  // value of that name. Throws InvalidDataType when the value exists with a
+  // type that is not text.
+  virtual Text ReadString(TextView name) = 0;
+
+  // Creates or replaces a REG_SZ value. Throws SetDataFailed when nothing
+  // could be written; a failed write leaves the old data in place.
+  virtual void WriteString(TextView name, TextView value) = 0;
+};
+
+}  // namespace selvora

@@ -1,0 +1,58 @@
+// TRegistry: the program's registry accessor.
+//
+// One object opens one key below a root, reads and writes its values, and
+// closes the key when it is destroyed or when CloseKey is called. Value names
+// compare as the Windows registry compares them (case-insensitive, unit by
+// unit), and text values are UTF-16 with a terminating zero.
+//
+// Two backends, chosen when the program is built:
+// - Windows: the real registry (RegCreateKeyExW with KEY_ALL_ACCESS,
+//   RegQueryValueExW, RegSetValueExW).
+// - Elsewhere: an emulated machine hive, one SQLite file in the user's data
+//   folder, the way a Wine prefix keeps HKEY_LOCAL_MACHINE per user. Tests
+//   hand the accessor another file.
+// It does not enumerate or delete values; the program never needs that.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "registry_accessor.h"
+
+class TRegistry final : public selvora::RegistryAccessor {
+ public:
+  // The registry of this machine (Windows), or the user's emulated hive.
+  TRegistry();
+#if !defined(_WIN32)
+  enum class HiveAccess { ReadWrite, ReadOnly };
+  // An emulated hive in the given file. ReadOnly opens the file without write
+  // access, as a user without rights on the machine part of the registry
+  // would have it.
+  explicit TRegistry(std::filesystem::path hiveFile, HiveAccess access = HiveAccess::ReadWrite);
+  // $XDG_DATA_HOME/selvora/machine-hive.sqlite3, else ~/.local/share/...
+  static std::filesystem::path DefaultHiveFile();
+#endif
+  ~TRegistry() override;
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
+
+  void SetRootKey(selvora::RegistryRoot root) override;
+  bool OpenKey(selvora::TextView key, bool canCreate) override;
+  void CloseKey();
+
+  selvora::Text ReadString(selvora::TextView name) override;
+  void WriteString(selvora::TextView name, selvora::TextView value) override;
+
+  // Values of other types; the program writes none, tests and tools do.
+  void WriteExpandString(selvora::TextView name, selvora::TextView value);
+  void WriteInteger(selvora::TextView name, std::int32_t value);  // REG_DWORD
+  void WriteBinaryData(selvora::TextView name, const void* data, std::size_t size);
+
+  // Longest value name the registry accepts, in UTF-16 units.
+  static constexpr std::size_t kMaxValueNameLength = 16383;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,63 @@
+// How the store uses its accessor: one accessor per operation, on the machine
+// root, the one key opened with creation allowed, released on every path.
+#include <gtest/gtest.h>
+
+#include "forecast_store.h"
+#include "support/memory_registry.h"
+
+namespace selvora {
+namespace {
+
+using testing::MemoryHive;
+
+class ForecastStoreTest : public ::testing::Test {
+ protected:
+  MemoryHive hive;
+  ForecastStore store{[this] { return hive.MakeAccessor(); }};
+
+  void ExpectOneAccessorPerOperation(int operations) {
+    EXPECT_EQ(hive.made, operations);
+    EXPECT_EQ(hive.alive, 0) << "every accessor is released";
+    ASSERT_EQ(hive.opened.size(), static_cast<std::size_t>(operations));
+    for (const Text& key : hive.opened) EXPECT_EQ(key, u"SOFTWARE\\DERIVIDIDE");
+    for (RegistryRoot root : hive.roots) EXPECT_EQ(root, RegistryRoot::LocalMachine);
+  }
+};
+
+TEST_F(ForecastStoreTest, SaveThenLoadRoundTripsAndReleasesEachAccessor) {
+  EXPECT_EQ(store.Load(u"AnnaMärz - 2012"), u"") << "never saved";
+  store.Save(u"AnnaMärz - 2012", u"012345678012345678");
+  store.Save(u"AnnaMärz - 2012", u"888888888000000000");
+  EXPECT_EQ(store.Load(u"AnnaMärz - 2012"), u"888888888000000000") << "the second save replaces the first";
+  ExpectOneAccessorPerOperation(4);
+}
+
+TEST_F(ForecastStoreTest, ErrorsLeaveNoAccessorOpen) {
+  hive.values[u"x"] = {false, u""};
+  EXPECT_THROW(store.Load(u"x"), ERegistryException);
+  hive.writeFails = true;
+  try {
+    store.Save(u"Anna%sMai - 2013", u"000000000000000000");
+    FAIL() << "save must raise";
+  } catch (const ERegistryException& e) {
+    EXPECT_EQ(e.Message(), u"Fehler beim Setzen der Daten für 'Anna%sMai - 2013'");
+  }
+  ExpectOneAccessorPerOperation(2);
+}
+
+TEST_F(ForecastStoreTest, KeyThatCannotBeOpenedReadsNothingAndRefusesWrites) {
+  hive.values[u"AnnaMai - 2013"] = {true, u"123456781234567812"};
+  hive.openFails = true;
+  EXPECT_EQ(store.Load(u"AnnaMai - 2013"), u"") << "even though the value exists";
+  EXPECT_THROW(store.Save(u"AnnaMai - 2013", u"000000000000000000"), ERegistryException);
+  EXPECT_EQ(hive.values[u"AnnaMai - 2013"].data, u"123456781234567812") << "nothing written";
+  ExpectOneAccessorPerOperation(2);
+}
+
+TEST(ERegistryException, MessagesInsertTheNameLiterally) {
+  EXPECT_EQ(ERegistryException::InvalidDataType(u"%n%1<b>").Message(), u"Ungültiger Datentyp für '%n%1<b>'");
+  EXPECT_STREQ(ERegistryException::SetDataFailed(u"Jürgen").what(), "Fehler beim Setzen der Daten für 'Jürgen'");
+}
+
+}  // namespace
+}  // namespace selvora

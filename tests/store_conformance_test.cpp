@@ -1,0 +1,126 @@
+// The forecast store on this build's registry backend. The same suite runs
+// on Linux against the emulated hive and on Windows (Wine in CI) against the
+// real registry; passing on both is how we know the emulation is faithful.
+#include <gtest/gtest.h>
+
+#include "TRegistry.h"
+#include "forecast_store.h"
+#include "support/test_hive.h"
+
+namespace selvora {
+namespace {
+
+using testing::TestHive;
+
+constexpr TextView kForecast = u"012345678876543210";
+
+class StoreConformance : public ::testing::Test {
+ protected:
+  TestHive hive;
+  ForecastStore store = hive.Store();
+};
+
+TEST_F(StoreConformance, MissingValueLoadsEmptyAndCreatesTheKey) {
+  EXPECT_EQ(store.Load(u"AnnaMärz - 2012"), u"");
+  EXPECT_NO_THROW(hive.OpenProgramKey());
+}
+
+TEST_F(StoreConformance, SaveStoresATerminatedUtf16TextOf38Bytes) {
+  store.Save(u"AnnaMärz - 2012", kForecast);
+  EXPECT_EQ(store.Load(u"AnnaMärz - 2012"), kForecast);
+  const auto raw = hive.RawValue(u"AnnaMärz - 2012");
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->type, 1u) << "REG_SZ";
+  ASSERT_EQ(raw->data.size(), 38u);
+  EXPECT_EQ(raw->data[0], '0');
+  EXPECT_EQ(raw->data[1], 0);
+  EXPECT_EQ(raw->data[34], '0');
+  EXPECT_EQ(raw->data[36], 0);
+  EXPECT_EQ(raw->data[37], 0);
+}
+
+TEST_F(StoreConformance, SecondSaveReplacesTheFirst) {
+  store.Save(u"AnnaMai - 2013", kForecast);
+  store.Save(u"AnnaMai - 2013", u"888888888000000000");
+  EXPECT_EQ(store.Load(u"AnnaMai - 2013"), u"888888888000000000");
+}
+
+TEST_F(StoreConformance, TrailingBlanksNameAnotherValue) {
+  store.Save(u"AnnaMai - 2013", kForecast);
+  EXPECT_EQ(store.Load(u"Anna Mai - 2013"), u"");
+  store.Save(u"Anna Mai - 2013", u"111111111111111111");
+  EXPECT_EQ(store.Load(u"AnnaMai - 2013"), kForecast);
+}
+
+TEST_F(StoreConformance, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
+  store.Save(u"JürgenMärz - 2012", kForecast);
+  EXPECT_EQ(store.Load(u"JÜRGENMÄRZ - 2012"), kForecast);
+  store.Save(u"jürgenmärz - 2012", u"222222222222222222");
+  EXPECT_EQ(store.Load(u"JürgenMärz - 2012"), u"222222222222222222");
+  EXPECT_EQ(hive.RawValue(u"JürgenMärz - 2012")->name, u"JürgenMärz - 2012");
+  EXPECT_EQ(store.Load(u"JurgenMärz - 2012"), u"") << "no accent folding";
+}
+
+TEST_F(StoreConformance, ValueOfAnotherTypeRaisesTheDataTypeError) {
+  hive.OpenProgramKey()->WriteInteger(u"AnnaMai - 2013", 42);
+  const unsigned char bytes[] = {1, 2, 3};
+  hive.OpenProgramKey()->WriteBinaryData(u"BertaMai - 2013", bytes, sizeof bytes);
+  for (const Text name : {u"AnnaMai - 2013", u"BertaMai - 2013"}) {
+    try {
+      store.Load(name);
+      ADD_FAILURE() << "no error for a non-text value";
+    } catch (const ERegistryException& e) {
+      EXPECT_EQ(e.Message(), u"Ungültiger Datentyp für '" + name + u"'");
+    }
+  }
+}
+
+TEST_F(StoreConformance, ExpandableTextAndOddForeignDataReadAsText) {
+  hive.OpenProgramKey()->WriteExpandString(u"AnnaMai - 2013", kForecast);
+  EXPECT_EQ(store.Load(u"AnnaMai - 2013"), kForecast);
+  hive.OpenProgramKey()->WriteString(u"BertaMai - 2013", Text(u"12345\0" u"678", 9));
+  EXPECT_EQ(store.Load(u"BertaMai - 2013"), u"12345") << "text ends at its first zero";
+}
+
+struct NameCase {
+  const char* name;
+  Text firstName;
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+
+class StoreNames : public StoreConformance, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(StoreNames, RoundTripExactly) {
+  const Text record = GetParam().firstName + u"Mai - 2013";
+  store.Save(record, kForecast);
+  EXPECT_EQ(store.Load(record), kForecast);
+  const auto raw = hive.RawValue(record);
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->name, record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StoreNames,
+    ::testing::Values(NameCase{"Blank", u" "}, NameCase{"Backslashes", u"a\\b\\\\c\\"},
+                      NameCase{"SqlFragment", u"x'); DROP TABLE hive_value; --"},
+                      NameCase{"FormatDirectives", u"%s%n%1%2"}, NameCase{"Markup", u"<b>x</b><img src=x>"},
+                      NameCase{"Emoji", u"Anna 😀"}, NameCase{"LoneSurrogate", Text(u"a\xD800z")},
+                      NameCase{"ControlCharacters", Text(u"a\x01\x1F\tb")},
+                      NameCase{"LongestName", Text(TRegistry::kMaxValueNameLength - 10, u'x')}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(StoreConformance, NameLongerThanTheRegistryAllowsCannotBeSaved) {
+  const Text record = Text(TRegistry::kMaxValueNameLength - 9, u'x') + u"Mai - 2013";  // 16,384
+  try {
+    store.Save(record, kForecast);
+    FAIL() << "a 16,384-character name must not be written";
+  } catch (const ERegistryException& e) {
+    EXPECT_EQ(e.Message(), u"Fehler beim Setzen der Daten für '" + record + u"'");
+  }
+  EXPECT_EQ(store.Load(record), u"");
+  EXPECT_THROW(store.Save(Text(1'000'000, u'y'), kForecast), ERegistryException);
+}
+
+}  // namespace
+}  // namespace selvora

@@ -1,0 +1,41 @@
+#include "memory_registry.h"
+
+namespace selvora::testing {
+namespace {
+
+class MemoryAccessor final : public RegistryAccessor {
+ public:
+  explicit MemoryAccessor(MemoryHive& hive) : hive_(hive) {
+    ++hive_.alive;
+    ++hive_.made;
+  }
+  ~MemoryAccessor() override { --hive_.alive; }
+
+  void SetRootKey(RegistryRoot root) override { hive_.roots.push_back(root); }
+  bool OpenKey(TextView key, bool) override {
+    hive_.opened.emplace_back(key);
+    open_ = !hive_.openFails;
+    return open_;
+  }
+  Text ReadString(TextView name) override {
+    if (!open_) return {};
+    const auto it = hive_.values.find(Text(name));
+    if (it == hive_.values.end()) return {};
+    if (!it->second.isText) throw ERegistryException::InvalidDataType(name);
+    return it->second.data;
+  }
+  void WriteString(TextView name, TextView value) override {
+    if (!open_ || hive_.writeFails) throw ERegistryException::SetDataFailed(name);
+    hive_.values[Text(name)] = {true, Text(value)};
+  }
+
+ private:
+  MemoryHive& hive_;
+  bool open_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<RegistryAccessor> MemoryHive::MakeAccessor() { return std::make_unique<MemoryAccessor>(*this); }
+
+}  // namespace selvora::testing
