@@ -1,0 +1,178 @@
+#include "Controls.h"
+
+#include <QChildEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTextCharFormat>
+#include <algorithm>
+
+namespace {
+
+// Common set-up of every element: its name, its place, and mouse moves that
+// stop at the element instead of travelling on to the form.
+void PlaceElement(QWidget* element, const QString& name, TBounds b) {
+  element->setObjectName(name);
+  element->setGeometry(b.left, b.top, b.width, b.height);
+  element->setAttribute(Qt::WA_NoMousePropagation);
+}
+
+}  // namespace
+
+// --- TLabel -----------------------------------------------------------------
+
+TLabel::TLabel(QWidget* parent, const QString& name, int left, int top, const QString& caption, bool bold)
+    : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setMargin(0);
+  if (bold) {
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+  }
+  PlaceElement(this, name, {left, top, 0, 13});
+  SetCaption(caption);
+}
+
+void TLabel::SetCaption(const QString& caption) {
+  setText(caption);
+  // Sized to the text, 13 high like every label of the window's font.
+  resize(std::max(1, fontMetrics().horizontalAdvance(caption)), 13);
+}
+
+// --- TImage -----------------------------------------------------------------
+
+TImage::TImage(QWidget* parent, const QString& name, TBounds bounds, const QString& picture)
+    : QWidget(parent), picture_(picture) {
+  PlaceElement(this, name, bounds);
+  if (picture.endsWith(QLatin1String(".svg"))) {
+    svg_ = std::make_unique<QSvgRenderer>(picture);
+  } else {
+    bitmap_ = QIcon(picture);
+  }
+}
+
+TImage::~TImage() = default;
+
+void TImage::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (svg_ && svg_->isValid()) {
+    svg_->render(&painter, QRectF(rect()));
+  } else if (!bitmap_.isNull()) {
+    bitmap_.paint(&painter, rect());
+  }
+}
+
+// --- TEdit ------------------------------------------------------------------
+
+TEdit::TEdit(QWidget* parent, const QString& name, TBounds bounds) : QLineEdit(parent) {
+  PlaceElement(this, name, bounds);
+  setMouseTracking(true);
+}
+
+void TEdit::mouseMoveEvent(QMouseEvent* event) {
+  QLineEdit::mouseMoveEvent(event);
+  if (OnMouseMove) {
+    const QPoint at = event->position().toPoint();
+    DispatchEvent([&] { OnMouseMove(at.x(), at.y()); });
+  }
+}
+
+// --- TBitBtn ----------------------------------------------------------------
+
+TBitBtn::TBitBtn(QWidget* parent, const QString& name, TBounds bounds, const QString& caption) : QPushButton(parent) {
+  PlaceElement(this, name, bounds);
+  SetCaption(caption);
+  connect(this, &QPushButton::clicked, this, [this] {
+    if (OnClick) DispatchEvent(OnClick);
+  });
+}
+
+void TBitBtn::SetCaption(const QString& caption) {
+  caption_ = caption;
+  QString shown = caption;
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  setText(shown);
+}
+
+// --- TMonthCalendar ---------------------------------------------------------
+
+TMonthCalendar::TMonthCalendar(QWidget* parent, const QString& name, TBounds bounds, QDate designDate)
+    : QCalendarWidget(parent) {
+  PlaceElement(this, name, bounds);
+  setFirstDayOfWeek(QLocale().firstDayOfWeek());
+  setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+  setSelectionMode(QCalendarWidget::SingleSelection);
+  // Weekends in the ordinary text colour; today marked.
+  setWeekdayTextFormat(Qt::Saturday, QTextCharFormat());
+  setWeekdayTextFormat(Qt::Sunday, QTextCharFormat());
+  QTextCharFormat today;
+  today.setFontWeight(QFont::Bold);
+  today.setForeground(QColor(0xC0, 0x1E, 0x1E));
+  setDateTextFormat(QDate::currentDate(), today);
+  setSelectedDate(designDate);
+  connect(this, &QCalendarWidget::currentPageChanged, this, &TMonthCalendar::FollowPage);
+  WatchClicks(this);
+}
+
+void TMonthCalendar::FollowPage(int year, int month) {
+  const QDate selected = selectedDate();
+  if (selected.year() == year && selected.month() == month) return;
+  const QDate first(year, month, 1);
+  QDate target(year, month, std::min(selected.day(), first.daysInMonth()));
+  target = std::clamp(target, minimumDate(), maximumDate());
+  setSelectedDate(target);
+}
+
+// The calendar is built from several inner widgets (navigation buttons, the
+// month menu, the day table); a click on any of them is a click on the
+// calendar. The handler runs once the click has been fully handled, so it
+// sees the date the click selected.
+void TMonthCalendar::WatchClicks(QObject* object) {
+  object->installEventFilter(this);
+  for (QObject* child : object->children()) WatchClicks(child);
+}
+
+bool TMonthCalendar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ChildAdded) {
+    WatchClicks(static_cast<QChildEvent*>(event)->child());
+  } else if (event->type() == QEvent::MouseButtonRelease &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // A release travels up through the inner widgets; one click, one call.
+    if (!property("clickPending").toBool()) {
+      setProperty("clickPending", true);
+      QTimer::singleShot(0, this, [this] {
+        setProperty("clickPending", false);
+        if (OnClick) DispatchEvent(OnClick);
+      });
+    }
+  }
+  return QCalendarWidget::eventFilter(watched, event);
+}
+
+// --- TTimer -----------------------------------------------------------------
+
+TTimer::TTimer(QObject* parent, const QString& name, int intervalMs) : QObject(parent) {
+  setObjectName(name);
+  timer_.setTimerType(Qt::PreciseTimer);
+  timer_.setInterval(intervalMs);
+  connect(&timer_, &QTimer::timeout, this, &TTimer::Fire);
+}
+
+void TTimer::Fire() {
+  if (timer_.isActive() && OnTimer) DispatchEvent(OnTimer);
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == timer_.isActive()) return;
+  if (enabled) {
+    timer_.start();
+  } else {
+    timer_.stop();
+  }
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Sets everything up, builds Selvora and runs every test:
+#   linux     the core, store and window tests (window tests on Qt's offscreen platform)
+#   windows   core and the real-registry store tests, cross-built with mingw-w64, run under Wine
+#   ...and any further leg listed below.
+# Ends with one line "Summary: N passed, N failed" over all legs; exits non-zero when any test fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh test || exit 1
+
+logdir=build/test-logs
+mkdir -p "$logdir"
+passed=0
+failed=0
+broken=()
+
+# Runs one leg, shows its output, and adds its ctest counts to the totals.
+leg() {
+  local name=$1
+  shift
+  echo "=== $name ==="
+  "$@" 2>&1 | tee "$logdir/$name.log"
+  local status=${PIPESTATUS[0]}
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$logdir/$name.log" | tail -n1)
+  if [ -n "$line" ]; then
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  fi
+  if [ "$status" -ne 0 ]; then
+    broken+=("$name")
+    # A leg that broke before its tests ran counts as one failure.
+    [ -z "$line" ] && failed=$((failed + 1))
+  fi
+}
+
+linux_leg() {
+  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+    cmake --build build/test &&
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j2
+}
+
+leg linux linux_leg
+for extra in windows sanitizers fuzz-replay desktop; do
+  if [ -f "scripts/test-$extra.sh" ]; then leg "$extra" bash "scripts/test-$extra.sh"; fi
+done
+
+echo
+if [ ${#broken[@]} -gt 0 ]; then echo "Failed legs: ${broken[*]}"; fi
+echo "Summary: $passed passed, $failed failed"
+[ ${#broken[@]} -eq 0 ] && [ "$failed" -eq 0 ]

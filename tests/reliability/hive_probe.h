@@ -1,0 +1,80 @@
+// What the reliability tests need beside the store: a look into a hive file
+// with plain SQLite (integrity, value count, where a table's pages are), a
+// hash of a file's bytes, and child processes that save while the test
+// watches, waits for them or kills them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TRegistry.h"
+#include "forecast_store.h"
+#include "text.h"
+
+namespace selvora::reliability {
+
+// The store the program uses, on the given hive file.
+ForecastStore StoreOn(const std::filesystem::path& hive);
+
+// "ok", or SQLite's complaints one per line. Opens the file for writing, so a
+// write-ahead log left behind by a killed process is recovered first, as the
+// program's next open would do.
+std::string IntegrityCheck(const std::filesystem::path& hive);
+
+// Runs SQL on the file with plain SQLite; throws with SQLite's message.
+void RunSql(const std::filesystem::path& hive, const char* sql);
+
+// First column of the first row as text ("" when there is none).
+std::string QueryText(const std::filesystem::path& hive, const char* sql);
+
+// Number of values in the hive, over all keys; -1 when it cannot be read.
+long long ValueCount(const std::filesystem::path& hive);
+
+// Page numbers of one table or index, by SQLite's page type ("leaf",
+// "internal", "overflow"), in page order.
+std::vector<std::uint32_t> PagesOf(const std::filesystem::path& hive, const std::string& btree,
+                                   const std::string& pageType);
+std::uint32_t PageSize(const std::filesystem::path& hive);
+
+std::string ReadBytes(const std::filesystem::path& file);
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+// FNV-1a over the file's bytes (a missing file hashes as an empty one).
+std::uint64_t HashOfFile(const std::filesystem::path& file);
+
+// A forecast string (digits 0..8, 18 long) that encodes seed, so tests can
+// tell every written value apart.
+Text ForecastFor(std::uint64_t seed);
+
+// A child process running body. It exits 0 when body returns normally and 1
+// (after printing what went wrong) when it throws; it never returns into the
+// test. Children started with the same gate wait until the test opens it, so
+// they begin at the same moment.
+class ChildGate {
+ public:
+  ChildGate();
+  ~ChildGate();
+  ChildGate(const ChildGate&) = delete;
+  ChildGate& operator=(const ChildGate&) = delete;
+  void Open();
+  // In a child: blocks until the test opens the gate.
+  void PassInChild() const;
+
+ private:
+  int fds_[2];
+};
+pid_t StartChild(const std::function<void()>& body, const ChildGate* gate = nullptr);
+
+// waitpid's status, for EXPECT messages: "exited 0", "killed by signal 9".
+struct ChildEnd {
+  bool exited;
+  int code;  // exit code, or the signal
+  std::string Describe() const;
+};
+ChildEnd WaitForChild(pid_t pid);
+
+}  // namespace selvora::reliability
