@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -108,6 +109,14 @@ sqlite3_int64 PragmaInt(sqlite3* db, const char* sql) {
   return sqlite3_column_int64(st.get(), 0);
 }
 
+// Empty when the pragma cannot be read.
+std::string PragmaText(sqlite3* db, const char* sql) {
+  Statement st(db, sql);
+  if (!st || st.Step() != SQLITE_ROW) return {};
+  const unsigned char* text = sqlite3_column_text(st.get(), 0);
+  return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
 }  // namespace
 
 struct TRegistry::Impl {
@@ -155,9 +164,11 @@ bool TRegistry::Impl::OpenDatabase(bool canCreate) {
   return true;
 }
 
+// quick_check reads every page, so a hive damaged anywhere, not only in its
+// header, is not opened and never written into.
 bool TRegistry::Impl::IsSoundHive() {
   return PragmaInt(db, "PRAGMA application_id") == kApplicationId &&
-         PragmaInt(db, "PRAGMA user_version") == kSchemaVersion;
+         PragmaInt(db, "PRAGMA user_version") == kSchemaVersion && PragmaText(db, "PRAGMA quick_check") == "ok";
 }
 
 // Only an empty file becomes a hive. The check is repeated inside the write
@@ -168,8 +179,16 @@ bool TRegistry::Impl::IsEmptyDatabase() {
 }
 
 bool TRegistry::Impl::CreateSchema() {
-  if (PragmaInt(db, "PRAGMA page_count") != 0) return false;  // only a new, empty file
-  if (!Exec(db, "PRAGMA encoding = 'UTF-16le'") || !Exec(db, "PRAGMA journal_mode = WAL")) return false;
+  // Only a new file, or one holding nothing but the first page that switching
+  // to WAL writes: a creation cut short by a kill, or one that another copy is
+  // in the middle of. A file that has become a hive since IsSoundHive looked
+  // was made by another copy just now.
+  const sqlite3_int64 pages = PragmaInt(db, "PRAGMA page_count");
+  if (pages != 0 && !(pages == 1 && IsEmptyDatabase())) return IsSoundHive();
+  if (!Exec(db, "PRAGMA encoding = 'UTF-16le'") || PragmaText(db, "PRAGMA encoding") != "UTF-16le" ||
+      !Exec(db, "PRAGMA journal_mode = WAL")) {
+    return false;
+  }
   if (!Exec(db, "BEGIN IMMEDIATE")) return false;
   bool ok = true;
   if (IsEmptyDatabase()) {

@@ -104,6 +104,14 @@ void TBitBtn::SetCaption(const QString& caption) {
 TMonthCalendar::TMonthCalendar(QWidget* parent, const QString& name, TBounds bounds, QDate designDate)
     : QCalendarWidget(parent) {
   PlaceElement(this, name, bounds);
+  // The calendar's inner widgets (day table, navigation bar) come with fonts
+  // of their own; they take the window's font instead.
+  setFont(parent->font());
+  for (QWidget* inner : findChildren<QWidget*>()) {
+    QFont f = parent->font();
+    f.setBold(inner->font().bold());
+    inner->setFont(f);
+  }
   setFirstDayOfWeek(QLocale().firstDayOfWeek());
   setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
@@ -118,6 +126,14 @@ TMonthCalendar::TMonthCalendar(QWidget* parent, const QString& name, TBounds bou
   setSelectedDate(designDate);
   connect(this, &QCalendarWidget::currentPageChanged, this, &TMonthCalendar::FollowPage);
   WatchClicks(this);
+}
+
+void TMonthCalendar::SetMinDate(QDate date) {
+  setMinimumDate(date);
+  QTextCharFormat unavailable;
+  unavailable.setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+  // A page shows at most six weeks, so that much before the limit is enough.
+  for (QDate d = date.addDays(-42); d < date; d = d.addDays(1)) setDateTextFormat(d, unavailable);
 }
 
 void TMonthCalendar::FollowPage(int year, int month) {

@@ -95,7 +95,8 @@ class TMonthCalendar : public QCalendarWidget {
   TMonthCalendar(QWidget* parent, const QString& name, TBounds bounds, QDate designDate);
   QDate Date() const { return selectedDate(); }
   void SetDate(QDate date) { setSelectedDate(date); }
-  void SetMinDate(QDate date) { setMinimumDate(date); }
+  // Days before the limit cannot be picked and are shown greyed.
+  void SetMinDate(QDate date);
   void Show() { show(); }
   void Hide() { hide(); }
   void BringToFront() { raise(); }

@@ -67,7 +67,7 @@ class DamagedHive : public ::testing::TestWithParam<DamageCase> {
 };
 
 TEST_P(DamagedHive, LoadsNoWrongForecastRefusesSavesAndKeepsEveryByte) {
-  ASSERT_FALSE(fs::exists(pristine_->File().string() + "-wal")) << "the sound hive must be all in its file";
+  ASSERT_EQ(ReadBytes(pristine_->File().string() + "-wal"), "") << "the sound hive must be all in its file";
   ASSERT_GE(layout_.valueLeaves.size(), 50u);
   ASSERT_FALSE(layout_.valueInterior.empty());
 

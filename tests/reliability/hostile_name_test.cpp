@@ -29,7 +29,7 @@ void PrintTo(const HostileName& c, std::ostream* os) { *os << c.name; }
 
 Text Repeat(std::size_t n, char16_t unit) { return Text(n, unit); }
 
-std::vector<HostileName> HostileNames() {
+std::vector<HostileName> HostileNameCases() {
   const std::size_t limit = TRegistry::kMaxValueNameLength;  // 16,383
   return {
       {"SqlQuote", u"O'Brien", true},
@@ -52,9 +52,9 @@ std::vector<HostileName> HostileNames() {
   };
 }
 
-class HostileNames_ : public ::testing::TestWithParam<HostileName> {};
+class HostileNames : public ::testing::TestWithParam<HostileName> {};
 
-TEST_P(HostileNames_, RoundTripOrSaveErrorAndNothingElseChanges) {
+TEST_P(HostileNames, RoundTripOrSaveErrorAndNothingElseChanges) {
   const HostileName& c = GetParam();
   testing::TestHive hive;
   const ForecastStore store = StoreOn(hive.File());
@@ -65,7 +65,9 @@ TEST_P(HostileNames_, RoundTripOrSaveErrorAndNothingElseChanges) {
   if (c.saves) {
     ASSERT_NO_THROW(store.Save(record, forecast));
     EXPECT_EQ(store.Load(record), forecast);
-    if (!c.twin.empty()) EXPECT_EQ(store.Load(c.twin), c.twinIsSame ? forecast : Text());
+    if (!c.twin.empty()) {
+      EXPECT_EQ(store.Load(c.twin), c.twinIsSame ? forecast : Text());
+    }
   } else {
     try {
       store.Save(record, forecast);
@@ -81,7 +83,7 @@ TEST_P(HostileNames_, RoundTripOrSaveErrorAndNothingElseChanges) {
   EXPECT_EQ(IntegrityCheck(hive.File()), "ok");
 }
 
-INSTANTIATE_TEST_SUITE_P(ThroughTheStore, HostileNames_, ::testing::ValuesIn(HostileNames()),
+INSTANTIATE_TEST_SUITE_P(ThroughTheStore, HostileNames, ::testing::ValuesIn(HostileNameCases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

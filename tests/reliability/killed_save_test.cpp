@@ -68,7 +68,9 @@ TEST_P(KilledWhileSaving, HiveStaysSoundWithOldOrNewForecasts) {
     const ChildEnd end = WaitForChild(child);
     ASSERT_FALSE(end.exited) << "the saving process stopped by itself (a save failed): " << end.Describe();
 
-    if (fs::exists(file)) ASSERT_EQ(IntegrityCheck(file), "ok");
+    if (fs::exists(file)) {
+      ASSERT_EQ(IntegrityCheck(file), "ok");
+    }
     for (int j = 0; j < kNames; ++j) {
       const Text got = store.Load(names[j]);
       EXPECT_TRUE(got == old[j] || got == next[j]) << ToUtf8(names[j]) << " holds '" << ToUtf8(got) << "'";
