@@ -117,6 +117,17 @@ std::string PragmaText(sqlite3* db, const char* sql) {
   return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
+// Switching to WAL needs the file to itself for a moment, and SQLite answers
+// "busy" at once instead of waiting (two copies switching at the same time
+// could wait for each other forever), so the waiting happens here.
+bool SwitchToWal(sqlite3* db) {
+  for (int waitedMs = 0; PragmaText(db, "PRAGMA journal_mode = WAL").empty(); waitedMs += 2) {
+    if (waitedMs >= kBusyTimeoutMs) return false;
+    sqlite3_sleep(2);
+  }
+  return true;
+}
+
 }  // namespace
 
 struct TRegistry::Impl {
@@ -186,7 +197,7 @@ bool TRegistry::Impl::CreateSchema() {
   const sqlite3_int64 pages = PragmaInt(db, "PRAGMA page_count");
   if (pages != 0 && !(pages == 1 && IsEmptyDatabase())) return IsSoundHive();
   if (!Exec(db, "PRAGMA encoding = 'UTF-16le'") || PragmaText(db, "PRAGMA encoding") != "UTF-16le" ||
-      !Exec(db, "PRAGMA journal_mode = WAL")) {
+      !SwitchToWal(db)) {
     return false;
   }
   if (!Exec(db, "BEGIN IMMEDIATE")) return false;

@@ -12,20 +12,30 @@ run_packages=(
 test_packages=(
   googletest libgtest-dev libbenchmark-dev sqlite3
   xvfb xauth xdotool x11-utils imagemagick
-  mingw-w64 wine64 clang libclang-rt-14-dev
+  mingw-w64 wine64 clang libclang-rt-14-dev locales
 )
 
 packages=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then packages+=("${test_packages[@]}"); fi
 
+# The desktop checks and screenshots run in German where the machine allows.
+want_german_locale() {
+  [ "${1:-run}" = test ] || return 1
+  ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'
+}
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then missing+=("$p"); fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if want_german_locale "${1:-run}"; then
+  "${sudo[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  "${sudo[@]}" locale-gen >/dev/null
+fi

@@ -22,9 +22,14 @@ leg() {
   echo "=== $name ==="
   "$@" 2>&1 | tee "$logdir/$name.log"
   local status=${PIPESTATUS[0]}
-  local line total bad
+  local line plain total bad
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$logdir/$name.log" | tail -n1)
-  if [ -n "$line" ]; then
+  plain=$(grep -E '^[A-Za-z-]+: [0-9]+ passed, [0-9]+ failed' "$logdir/$name.log" | tail -n1)
+  if [ -z "$line" ] && [ -n "$plain" ]; then
+    passed=$((passed + $(sed -E 's/^[^:]+: ([0-9]+) passed.*/\1/' <<<"$plain")))
+    failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$plain")))
+    line=$plain
+  elif [ -n "$line" ]; then
     total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
     bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
     passed=$((passed + total - bad))

@@ -1,7 +1,6 @@
 #include "Forms.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFontDatabase>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -65,13 +64,12 @@ namespace {
 
 bool EnsureFontFamily(const QString& family) {
   if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return true;
-  const QDir wineFonts(QStringLiteral("/usr/share/wine/fonts"));
-  bool loaded = false;
-  for (const QString& file : wineFonts.entryList({family.toLower() + QStringLiteral("*.ttf")}, QDir::Files)) {
-    const int id = QFontDatabase::addApplicationFont(wineFonts.filePath(file));
-    loaded = loaded || QFontDatabase::applicationFontFamilies(id).contains(family, Qt::CaseInsensitive);
-  }
-  return loaded;
+  // Only the regular face: Wine's bold file draws its outlines at regular
+  // weight (only its small bitmaps are bold), so Qt's synthetic bold from the
+  // regular outlines looks right where the bold file would not.
+  const QString file = QStringLiteral("/usr/share/wine/fonts/") + family.toLower() + QStringLiteral(".ttf");
+  const int id = QFontDatabase::addApplicationFont(file);
+  return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family, Qt::CaseInsensitive);
 }
 
 }  // namespace

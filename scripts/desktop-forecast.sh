@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Runs a whole forecast with the mouse in a real Selvora window on a private
+# X server (Xvfb), driven by xdotool as a person would: hover the birth-date
+# field and click a day, type a first name, hover the month field and click
+# the next-month arrow, click the button, wait the ten seconds, then pick the
+# same month again and check that the same digits are shown.
+#
+#   scripts/desktop-forecast.sh [BINARY] [SCALE] [OUTDIR]
+#
+# Checks, each printed as ok/FAIL, then "desktop: N passed, N failed":
+#   the forecast is stored as 18 digits under first name + month label;
+#   the window shows digits, not placeholders, after the reveal;
+#   the second pick shows exactly the same score area, pixel for pixel.
+# Screenshots land in OUTDIR (window.png after the reveal, idle.png before).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+binary=${1:-build/test/ui/selvora}
+scale=${2:-1}
+out=${3:-build/desktop}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-desktop-XXXXXX")
+display=:$((90 + RANDOM % 500))
+width=$((1024 * scale))
+height=$((768 * scale))
+Xvfb "$display" -screen 0 "${width}x${height}x24" -dpi $((96 * scale)) -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work
+# German dates and month names where the machine has the locale.
+if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+QT_SCALE_FACTOR=$scale "$binary" >"$work/app.log" 2>&1 &
+app=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --class selvora 2>/dev/null | head -n1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "FAIL: no Selvora window appeared"; cat "$work/app.log"
+  echo "desktop: 0 passed, 1 failed"
+  exit 1
+fi
+sleep 0.5
+
+# Client coordinates (96-dpi units) to screen pixels: the client area is the
+# bottom 658 units of the window, below the menu bar.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+client_x=$X
+client_y=$((Y + HEIGHT - 658 * scale))
+at() { echo $((client_x + $1 * scale)) $((client_y + $2 * scale)); }
+move() { xdotool mousemove $(at "$1" "$2"); sleep 0.15; }
+click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
+shot() { import -window root -crop "$((726 * scale))x$((HEIGHT))+$X+$Y" "$1"; }
+scores() { import -window root -crop "$((400 * scale))x$((380 * scale))+$(at 270 28 | tr ' ' '+')" "$1"; }
+
+passed=0
+failed=0
+check() {
+  if eval "$2"; then echo "ok: $1"; passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
+}
+
+shot "$out/idle.png"
+scores "$work/before.png"
+move 300 520                 # bare background
+move 100 605                 # onto the birth-date field: its calendar opens
+move 100 560                 # up into the open calendar
+click 93 532                 # a day in its third week
+move 230 605                 # bare background closes it
+click 316 605                # the first-name field
+xdotool type --delay 40 "Anna"
+move 480 605                 # onto the month field: the forecast calendar opens
+move 480 560
+click 579 455                # its next-month arrow
+move 300 520                 # out over the bare background: it closes
+click 648 587                # "Ihre Selvora berechnen"
+sleep 10.8                   # the reveal
+shot "$out/window.png"
+scores "$work/first.png"
+
+hive=$XDG_DATA_HOME/selvora/machine-hive.sqlite3
+record=$(sqlite3 "$hive" "SELECT name || '=' || text FROM forecast" 2>/dev/null)
+echo "stored: $record"
+check "forecast stored as 18 digits under Anna + month label" \
+  '[[ "$record" =~ ^Anna[[:alpha:]ä]+\ -\ [0-9]{4}=[0-8]{18}$ ]]'
+
+changed=$(compare -metric AE "$work/before.png" "$work/first.png" null: 2>&1 || true)
+check "the reveal replaced the placeholders (differing pixels: $changed)" '[ "${changed%% *}" != 0 ]'
+
+# The same month again: back one month (the start month), forward again.
+move 480 605
+move 480 560
+click 411 455                # previous-month arrow
+click 579 455                # next-month arrow: the forecast's month once more
+move 300 520
+scores "$work/second.png"
+diff_pixels=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
+check "second pick of the month shows the same digits (differing pixels: $diff_pixels)" '[ "$diff_pixels" = 0 ]'
+placeholder_check=$(sqlite3 "$hive" "SELECT count(*) FROM forecast" 2>/dev/null)
+check "exactly one forecast stored (found: $placeholder_check)" '[ "$placeholder_check" = 1 ]'
+
+echo "desktop: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
