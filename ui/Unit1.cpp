@@ -110,6 +110,7 @@ void TForm1::CreateElements() {
   setTabOrder(MonthCalendar2, Edit3);
 
   Timer1 = new TTimer(this, "Timer1", 1000);
+  DescribeForScreenReaders();
 
   MainMenu1 = new TMainMenu(this, "MainMenu1");
   Beenden1 = new TMenuItem(MainMenu1, "Beenden1", QStringLiteral("Beenden"));
@@ -120,7 +121,35 @@ void TForm1::CreateElements() {
   SetMenu(MainMenu1);
 }
 
+// Names a screen reader reads. Score labels read as their row ("Liebe: 5");
+// pictures say what they show; fields say what belongs in them.
+void TForm1::DescribeForScreenReaders() {
+  for (const selvora::Category& c : selvora::kCategories) {
+    Label[c.scoreLabel]->SetAccessibleLabel(ToQString(c.caption) + u' ', ToQString(selvora::kPlaceholder),
+                                            QStringLiteral("noch kein Wert"));
+  }
+  const std::pair<TImage*, const char16_t*> pictures[] = {
+      {Image1, u"Herz"},
+      {Image2, u"Erwachsener und Kind in Hemd und Krawatte"},
+      {Image3, u"Zwei Sprechblasen"},
+      {Image4, u"Haus mit blauem Dach"},
+      {Image5, u"Drei Ordner"},
+      {Image6, u"Foto einer grünen Wiese"},
+      {Image7, u"Uhr: die Vorhersage wird berechnet"},
+      {Image8, u"Uhr: die Vorhersage wird berechnet"},
+  };
+  for (const auto& [image, name] : pictures) image->setAccessibleName(QString::fromUtf16(name));
+  Edit1->setAccessibleName(QStringLiteral("Ihr Geburtsdatum"));
+  Edit2->setAccessibleName(QStringLiteral("Ihr Vorname"));
+  Edit3->setAccessibleName(QString::fromUtf16(u"Vorhersage für Monat"));
+  MonthCalendar1->setAccessibleName(QStringLiteral("Kalender: Ihr Geburtsdatum"));
+  MonthCalendar2->setAccessibleName(QString::fromUtf16(u"Kalender: Vorhersage für Monat"));
+  BitBtn1->setAccessibleName(QStringLiteral("Ihre Selvora berechnen"));
+}
+
 void TForm1::WireEvents() {
+  Edit1->SetKeyboardCalendar(MonthCalendar1);
+  Edit3->SetKeyboardCalendar(MonthCalendar2);
   OnMouseMove = [this](int x, int y) { FormMouseMove(x, y); };
   Edit1->OnMouseMove = [this](int x, int y) { Edit1MouseMove(x, y); };
   Edit3->OnMouseMove = [this](int x, int y) { Edit3MouseMove(x, y); };

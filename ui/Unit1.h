@@ -69,6 +69,7 @@ class TForm1 : public TForm, public selvora::ForecastView {
 
  private:
   void CreateElements();
+  void DescribeForScreenReaders();
   void WireEvents();
   TImage* ImageNumber(int image) const;
 

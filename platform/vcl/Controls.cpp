@@ -1,6 +1,8 @@
 #include "Controls.h"
 
-#include <QChildEvent>
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +42,19 @@ void TLabel::SetCaption(const QString& caption) {
   setText(caption);
   // Sized to the text, 13 high like every label of the window's font.
   resize(std::max(1, fontMetrics().horizontalAdvance(caption)), 13);
+  UpdateAccessibleName();
+}
+
+void TLabel::SetAccessibleLabel(const QString& prefix, const QString& placeholder, const QString& unsetText) {
+  accessiblePrefix_ = prefix;
+  placeholder_ = placeholder;
+  unsetText_ = unsetText;
+  UpdateAccessibleName();
+}
+
+void TLabel::UpdateAccessibleName() {
+  if (accessiblePrefix_.isEmpty()) return;
+  setAccessibleName(accessiblePrefix_ + (text() == placeholder_ ? unsetText_ : text()));
 }
 
 // --- TImage -----------------------------------------------------------------
@@ -80,6 +95,53 @@ void TEdit::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     DispatchEvent([&] { OnMouseMove(at.x(), at.y()); });
   }
+}
+
+void TEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+  if (calendar_ != nullptr && byKeyboard) {
+    calendar_->Show();
+    calendar_->BringToFront();
+  }
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+  if (calendar_ != nullptr && byKeyboard) calendar_->Hide();
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+  if (calendar_ == nullptr || event->modifiers() & ~Qt::KeypadModifier) return QLineEdit::keyPressEvent(event);
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      if (!calendar_->isVisible()) {
+        calendar_->Show();
+        calendar_->BringToFront();
+      } else {
+        calendar_->Navigate(event);
+      }
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (calendar_->isVisible()) calendar_->Click();
+      return;
+    case Qt::Key_Escape:
+      if (calendar_->isVisible()) return calendar_->Hide();
+      break;
+    default:
+      break;
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 // --- TBitBtn ----------------------------------------------------------------
@@ -124,8 +186,25 @@ TMonthCalendar::TMonthCalendar(QWidget* parent, const QString& name, TBounds bou
   today.setForeground(QColor(0xC0, 0x1E, 0x1E));
   setDateTextFormat(QDate::currentDate(), today);
   setSelectedDate(designDate);
+  // The keyboard reaches a calendar through its field (TEdit), so the
+  // calendar itself stays out of the Tab chain; clicks still focus it.
+  setFocusPolicy(Qt::ClickFocus);
+  for (QWidget* inner : findChildren<QWidget*>()) {
+    if (inner->focusPolicy() & Qt::TabFocus) inner->setFocusPolicy(Qt::ClickFocus);
+  }
   connect(this, &QCalendarWidget::currentPageChanged, this, &TMonthCalendar::FollowPage);
   WatchClicks(this);
+}
+
+void TMonthCalendar::Click() {
+  if (OnClick) DispatchEvent(OnClick);
+}
+
+void TMonthCalendar::Navigate(QKeyEvent* event) {
+  if (auto* days = findChild<QAbstractItemView*>()) {
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+    QCoreApplication::sendEvent(days, &copy);
+  }
 }
 
 void TMonthCalendar::SetMinDate(QDate date) {

@@ -35,6 +35,13 @@ class TLabel : public QLabel {
   TLabel(QWidget* parent, const QString& name, int left, int top, const QString& caption, bool bold = false);
   QString Caption() const { return text(); }
   void SetCaption(const QString& caption);
+  // What a screen reader says: prefix followed by the caption ("Liebe: 5").
+  // Placeholder captions are read as `unsetText` instead.
+  void SetAccessibleLabel(const QString& prefix, const QString& placeholder, const QString& unsetText);
+
+ private:
+  void UpdateAccessibleName();
+  QString accessiblePrefix_, placeholder_, unsetText_;
 };
 
 // A picture: an SVG drawn as vector at any scale, or a bitmap through QIcon,
@@ -55,6 +62,8 @@ class TImage : public QWidget {
   QIcon bitmap_;
 };
 
+class TMonthCalendar;
+
 class TEdit : public QLineEdit {
   Q_OBJECT
  public:
@@ -65,8 +74,20 @@ class TEdit : public QLineEdit {
 
   TMouseMoveEvent OnMouseMove;  // every move over the field, button pressed or not
 
+  // The keyboard way to a field that is filled from a calendar: reaching the
+  // field with Tab opens the calendar, the arrow and page keys move its date,
+  // Enter or Space takes the date (the calendar's click handler), Escape
+  // closes it, and leaving with Tab closes it too. The mouse is not affected.
+  void SetKeyboardCalendar(TMonthCalendar* calendar) { calendar_ = calendar; }
+
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  TMonthCalendar* calendar_ = nullptr;
 };
 
 // Push button. The caption may hold "\r\n" for a second line.
@@ -100,6 +121,10 @@ class TMonthCalendar : public QCalendarWidget {
   void Show() { show(); }
   void Hide() { hide(); }
   void BringToFront() { raise(); }
+  // Runs the click handler, as a click in the calendar does.
+  void Click();
+  // Hands a navigation key to the day table (arrows, page keys, Home, End).
+  void Navigate(QKeyEvent* event);
 
   TNotifyEvent OnClick;
 
