@@ -239,11 +239,11 @@ bool TMonthCalendar::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::MouseButtonRelease &&
              static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     // A release travels up through the inner widgets; one click, one call.
-    if (!property("clickPending").toBool()) {
-      setProperty("clickPending", true);
+    if (!clickPending_) {
+      clickPending_ = true;
       QTimer::singleShot(0, this, [this] {
-        setProperty("clickPending", false);
-        if (OnClick) DispatchEvent(OnClick);
+        clickPending_ = false;
+        Click();
       });
     }
   }

@@ -134,6 +134,8 @@ class TMonthCalendar : public QCalendarWidget {
  private:
   void FollowPage(int year, int month);
   void WatchClicks(QObject* object);
+
+  bool clickPending_ = false;
 };
 
 // Fires OnTimer every Interval milliseconds while Enabled. Enabling a running
