@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "forecast.h"
 #include "hive_probe.h"
@@ -19,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRecords = 3000;
-constexpr int kLoadEvery = 10;  // a leaf page holds about twenty records, so every page is asked
+constexpr int kLoadEvery = 10;  // a leaf page holds about thirty records: every page is asked
 
 Text NameOf(int i) { return RecordName(u"Kunde" + DecimalText(i), MonthLabel({2013, 5, 1})); }
 Text ForecastOf(int i) { return ForecastFor(static_cast<std::uint64_t>(i) + 1); }
@@ -48,15 +50,17 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedHive : public ::testing::TestWithParam<DamageCase> {
  protected:
-  // One sound hive of a few thousand forecasts, written by the program and
-  // shared by every case; each case damages its own copy.
+  // One sound hive of a few thousand forecasts, shared by every case; each
+  // case damages its own copy. The program makes the hive; the bulk of the
+  // forecasts goes in with one transaction, which is much faster than one
+  // save each and gives the same pages.
   static void SetUpTestSuite() {
     pristine_ = std::make_unique<testing::TestHive>();
-    {
-      const auto key = pristine_->OpenProgramKey();
-      for (int i = 0; i < kRecords; ++i) key->WriteString(NameOf(i), ForecastOf(i));
-    }
     const fs::path& f = pristine_->File();
+    pristine_->Store().Save(NameOf(0), ForecastOf(0));
+    std::vector<std::pair<Text, Text>> rest;
+    for (int i = 1; i < kRecords; ++i) rest.emplace_back(NameOf(i), ForecastOf(i));
+    AddForecasts(f, rest);
     layout_ = {PageSize(f), PagesOf(f, "hive_value", "leaf"), PagesOf(f, "hive_value", "internal"),
                PagesOf(f, "sqlite_autoindex_hive_value_1", "leaf"), PagesOf(f, "hive_key", "leaf")};
   }
@@ -68,6 +72,7 @@ class DamagedHive : public ::testing::TestWithParam<DamageCase> {
 
 TEST_P(DamagedHive, LoadsNoWrongForecastRefusesSavesAndKeepsEveryByte) {
   ASSERT_EQ(ReadBytes(pristine_->File().string() + "-wal"), "") << "the sound hive must be all in its file";
+  ASSERT_EQ(pristine_->Store().Load(NameOf(kRecords - 1)), ForecastOf(kRecords - 1));
   ASSERT_GE(layout_.valueLeaves.size(), 50u);
   ASSERT_FALSE(layout_.valueInterior.empty());
 

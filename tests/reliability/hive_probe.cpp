@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "registry_fold.h"
+
 namespace selvora::reliability {
 namespace {
 
@@ -68,6 +70,40 @@ void RunSql(const std::filesystem::path& hive, const char* sql) {
   }
 }
 
+namespace {
+std::string Utf16le(TextView text, bool withZero) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  if (withZero) bytes.append(2, '\0');
+  return bytes;
+}
+}  // namespace
+
+void AddForecasts(const std::filesystem::path& hive, const std::vector<std::pair<Text, Text>>& nameAndForecast) {
+  Db db = Open(hive, SQLITE_OPEN_READWRITE);
+  Stmt st = Prepare(db.get(),
+                    "INSERT INTO hive_value(key, fold, name, type, data) "
+                    "VALUES((SELECT id FROM hive_key), ?1, ?2, 1, ?3)");
+  if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    throw std::runtime_error("BEGIN failed");
+  }
+  for (const auto& [name, forecast] : nameAndForecast) {
+    const std::string fold = Utf16le(registry::Fold(name), false), spelt = Utf16le(name, false),
+                      data = Utf16le(forecast, true);
+    sqlite3_bind_blob(st.get(), 1, fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st.get(), 2, spelt.data(), static_cast<int>(spelt.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st.get(), 3, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db.get()));
+    sqlite3_reset(st.get());
+  }
+  if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    throw std::runtime_error("COMMIT failed");
+  }
+}
+
 std::string QueryText(const std::filesystem::path& hive, const char* sql) {
   Db db = Open(hive, SQLITE_OPEN_READONLY);
   Stmt st = Prepare(db.get(), sql);
@@ -92,7 +128,9 @@ std::vector<std::uint32_t> PagesOf(const std::filesystem::path& hive, const std:
   sqlite3_bind_text(st.get(), 1, btree.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(st.get(), 2, pageType.c_str(), -1, SQLITE_TRANSIENT);
   std::vector<std::uint32_t> pages;
-  while (sqlite3_step(st.get()) == SQLITE_ROW) pages.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 0)));
+  while (sqlite3_step(st.get()) == SQLITE_ROW) {
+    pages.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 0)));
+  }
   return pages;
 }
 
@@ -125,7 +163,9 @@ std::uint64_t HashOfFile(const std::filesystem::path& file) {
 
 Text ForecastFor(std::uint64_t seed) {
   Text forecast(18, u'0');
-  for (auto it = forecast.rbegin(); it != forecast.rend(); ++it, seed /= 9) *it = static_cast<char16_t>(u'0' + seed % 9);
+  for (auto it = forecast.rbegin(); it != forecast.rend(); ++it, seed /= 9) {
+    *it = static_cast<char16_t>(u'0' + seed % 9);
+  }
   return forecast;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TRegistry.h"
@@ -28,6 +29,10 @@ std::string IntegrityCheck(const std::filesystem::path& hive);
 
 // Runs SQL on the file with plain SQLite; throws with SQLite's message.
 void RunSql(const std::filesystem::path& hive, const char* sql);
+
+// Adds REG_SZ values to the one key of a hive the program made, all in one
+// transaction: the fast way to a hive of thousands of forecasts.
+void AddForecasts(const std::filesystem::path& hive, const std::vector<std::pair<Text, Text>>& nameAndForecast);
 
 // First column of the first row as text ("" when there is none).
 std::string QueryText(const std::filesystem::path& hive, const char* sql);
@@ -50,10 +55,8 @@ std::uint64_t HashOfFile(const std::filesystem::path& file);
 // tell every written value apart.
 Text ForecastFor(std::uint64_t seed);
 
-// A child process running body. It exits 0 when body returns normally and 1
-// (after printing what went wrong) when it throws; it never returns into the
-// test. Children started with the same gate wait until the test opens it, so
-// they begin at the same moment.
+// Children started with the same gate wait until the test opens it, so they
+// begin at the same moment.
 class ChildGate {
  public:
   ChildGate();
@@ -67,6 +70,10 @@ class ChildGate {
  private:
   int fds_[2];
 };
+
+// A child process running body. It exits 0 when body returns normally and 1
+// (after printing what went wrong) when it throws; it never returns into the
+// test.
 pid_t StartChild(const std::function<void()>& body, const ChildGate* gate = nullptr);
 
 // waitpid's status, for EXPECT messages: "exited 0", "killed by signal 9".
