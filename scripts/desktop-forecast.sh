@@ -7,6 +7,8 @@
 #
 #   scripts/desktop-forecast.sh [BINARY] [SCALE] [OUTDIR]
 #
+# SCALE is Qt's scale factor (QT_SCALE_FACTOR), whole or fractional: 1, 1.5, 2.
+#
 # Checks, each printed as ok/FAIL, then "desktop: N passed, N failed":
 #   the forecast is stored as 18 digits under first name + month label;
 #   the window shows digits, not placeholders, after the reveal;
@@ -17,15 +19,22 @@ cd "$(dirname "$0")/.."
 
 binary=${1:-build/test/ui/selvora}
 scale=${2:-1}
+if ! [[ "$scale" =~ ^[0-9]+(\.[0-9]+)?$ ]]; then echo "desktop-forecast.sh: scale '$scale' is not a number" >&2; exit 2; fi
+# The scale in hundredths ("1.5" is 150), and 96-dpi units to screen pixels, rounded.
+scale_fraction=${scale#*.}
+[ "$scale_fraction" = "$scale" ] && scale_fraction=
+scale_fraction=${scale_fraction}00
+scale_pct=$((10#${scale%%.*} * 100 + 10#${scale_fraction:0:2}))
+px() { echo $((($1 * scale_pct + 50) / 100)); }
 out=${3:-build/desktop}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-desktop-XXXXXX")
-display=:$((90 + RANDOM % 500))
-width=$((1024 * scale))
-height=$((768 * scale))
-Xvfb "$display" -screen 0 "${width}x${height}x24" -dpi $((96 * scale)) -nolisten tcp >"$work/xvfb.log" 2>&1 &
+width=$(px 1024)
+height=$(px 768)
+# A private X server on a free display; it names the display once it is ready.
+Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -dpi "$(px 96)" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 app=
 cleanup() {
@@ -35,6 +44,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+if [ ! -s "$work/display" ]; then
+  cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; echo "desktop: 0 passed, 1 failed"; exit 1
+fi
+display=:$(head -n1 "$work/display")
 export DISPLAY=$display XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work
 # German dates and month names where the machine has the locale.
 if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
@@ -59,12 +73,12 @@ sleep 0.5
 # bottom 658 units of the window, below the menu bar.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 client_x=$X
-client_y=$((Y + HEIGHT - 658 * scale))
-at() { echo $((client_x + $1 * scale)) $((client_y + $2 * scale)); }
+client_y=$((Y + HEIGHT - $(px 658)))
+at() { echo $((client_x + $(px "$1"))) $((client_y + $(px "$2"))); }
 move() { xdotool mousemove $(at "$1" "$2"); sleep 0.15; }
 click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
-shot() { import -window root -crop "$((726 * scale))x$((HEIGHT))+$X+$Y" "$1"; }
-scores() { import -window root -crop "$((400 * scale))x$((380 * scale))+$(at 270 28 | tr ' ' '+')" "$1"; }
+shot() { import -window root -crop "$(px 726)x$((HEIGHT))+$X+$Y" "$1"; }
+scores() { import -window root -crop "$(px 400)x$(px 380)+$(at 270 28 | tr ' ' '+')" "$1"; }
 
 passed=0
 failed=0

@@ -13,6 +13,7 @@ test_packages=(
   googletest libgtest-dev libbenchmark-dev sqlite3
   xvfb xauth xdotool x11-utils imagemagick
   mingw-w64 wine64 clang libclang-rt-14-dev locales
+  desktop-file-utils appstream dpkg-dev python3-pyatspi at-spi2-core dbus-x11
 )
 
 packages=("${run_packages[@]}")

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <QTextCharFormat>
 #include <algorithm>
@@ -18,6 +19,48 @@ void PlaceElement(QWidget* element, const QString& name, TBounds b) {
   element->setObjectName(name);
   element->setGeometry(b.left, b.top, b.width, b.height);
   element->setAttribute(Qt::WA_NoMousePropagation);
+}
+
+// True while a Tab or Backtab key press is being delivered. Qt reports the
+// same focus reason when it moves focus on by itself because the focused
+// widget was hidden or disabled, so the reason alone cannot tell whether the
+// user tabbed into a field.
+class TabKeyWatch final : public QObject {
+ public:
+  static bool Active() {
+    const TabKeyWatch* watch = Instance();
+    return watch != nullptr && watch->active_;
+  }
+
+  static TabKeyWatch* Instance() {
+    static QPointer<TabKeyWatch> watch;
+    if (watch.isNull() && QCoreApplication::instance() != nullptr) {
+      watch = new TabKeyWatch(QCoreApplication::instance());
+      QCoreApplication::instance()->installEventFilter(watch);
+    }
+    return watch;
+  }
+
+ private:
+  explicit TabKeyWatch(QObject* parent) : QObject(parent) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !active_) {
+        active_ = true;
+        QTimer::singleShot(0, this, [this] { active_ = false; });
+      }
+    }
+    return false;
+  }
+
+  bool active_ = false;
+};
+
+bool FocusMovedByTabKey(const QFocusEvent* event) {
+  return (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
+         TabKeyWatch::Active();
 }
 
 }  // namespace
@@ -87,6 +130,7 @@ void TImage::paintEvent(QPaintEvent*) {
 TEdit::TEdit(QWidget* parent, const QString& name, TBounds bounds) : QLineEdit(parent) {
   PlaceElement(this, name, bounds);
   setMouseTracking(true);
+  TabKeyWatch::Instance();
 }
 
 void TEdit::mouseMoveEvent(QMouseEvent* event) {
@@ -99,8 +143,7 @@ void TEdit::mouseMoveEvent(QMouseEvent* event) {
 
 void TEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-  if (calendar_ != nullptr && byKeyboard) {
+  if (calendar_ != nullptr && FocusMovedByTabKey(event)) {
     calendar_->Show();
     calendar_->BringToFront();
   }
@@ -108,8 +151,7 @@ void TEdit::focusInEvent(QFocusEvent* event) {
 
 void TEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-  if (calendar_ != nullptr && byKeyboard) calendar_->Hide();
+  if (calendar_ != nullptr && FocusMovedByTabKey(event)) calendar_->Hide();
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event) {

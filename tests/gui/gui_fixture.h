@@ -33,6 +33,8 @@ class WindowTest : public ::testing::Test {
         TForm1::Services{[this]() -> std::unique_ptr<RegistryAccessor> { return hive.Accessor(); }, std::move(scripted)});
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     // Qt drops a move to where the pointer already is; every test starts with
     // the pointer in the window's bare bottom-right corner.
     QTest::mouseMove(form->windowHandle(), QPoint(form->width() - 2, form->height() - 2));

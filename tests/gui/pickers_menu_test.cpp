@@ -154,13 +154,21 @@ TEST_F(PickerTest, WholeForecastWithTheMouseAndThePickAgain) {
   Hover(kEdit3);
   ClickArrow(form->MonthCalendar2, "qt_calendar_nextmonth");
   const QString month = form->Edit3->Text();
+  Hover(kBareMiddle);
+  EXPECT_FALSE(form->MonthCalendar2->isVisible());
   Hover(kButton);
   Click(form->BitBtn1);
   ASSERT_TRUE(form->Timer1->Enabled());
+  // The disabled button and the hidden calendars hand their focus on; that
+  // must not open a calendar as if the user had tabbed into its field.
+  EXPECT_FALSE(form->MonthCalendar1->isVisible());
+  EXPECT_FALSE(form->MonthCalendar2->isVisible());
   for (int tick = 0; tick < 10; ++tick) form->Timer1->Fire();
   EXPECT_EQ(Scores(), "012345678876543210");
   EXPECT_EQ(hive.Store().Load(u"Anna" + ToText(month)), u"012345678876543210");
   EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(form->MonthCalendar1->isVisible());
+  EXPECT_FALSE(form->MonthCalendar2->isVisible());
 
   // The same month again, through the calendar: the stored digits, no new draw.
   scores->script = {8};

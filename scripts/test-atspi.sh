@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The accessibility leg: reads the Selvora window through AT-SPI, as a screen
+# reader does, before and after a forecast made with the keyboard alone
+# (tests/atspi/atspi_check.py), on a private X server and a private D-Bus
+# session with its own accessibility bus.
+#
+#   scripts/test-atspi.sh [BINARY]     (default build/test/ui/selvora, built when missing)
+#
+# Each check prints ok/FAIL; the last line is "atspi: N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+binary=${1:-build/test/ui/selvora}
+
+packages=(python3-pyatspi at-spi2-core xvfb xdotool)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The binary of the linux leg; a clean tree builds just the program.
+build_program() {
+  if [ ! -f build/test/build.ninja ]; then
+    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+  fi
+  cmake --build build/test --target selvora >/dev/null
+}
+if [ $# -eq 0 ] && ! build_program; then
+  echo "FAIL: build"
+  echo "atspi: 0 passed, 1 failed"
+  exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-atspi-XXXXXX")
+# A private X server on a free display; it names the display once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() {
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+if [ ! -s "$work/display" ]; then
+  cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; echo "atspi: 0 passed, 1 failed"; exit 1
+fi
+mkdir -p "$work/runtime" "$work/data"
+chmod 700 "$work/runtime"
+export DISPLAY=:$(cat "$work/display") XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
+if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
+
+# The session bus starts the accessibility bus (at-spi-bus-launcher) and the
+# registry on first use; all of them end with the session. Debian's Python:
+# that is where python3-pyatspi lives. What the buses say goes to a log,
+# shown when something fails.
+timeout 180 dbus-run-session -- /usr/bin/python3 tests/atspi/atspi_check.py "$binary" 2>"$work/stderr.log" |
+  grep --line-buffered -v '^SpiRegistry daemon is running' | tee "$work/out.log"
+status=${PIPESTATUS[0]}
+[ "$status" -eq 0 ] || grep -v 'Failed to set fd limit' "$work/stderr.log"
+if ! grep -qE '^atspi: [0-9]+ passed, [0-9]+ failed' "$work/out.log"; then
+  echo "FAIL: the AT-SPI check ended early (status $status)"
+  echo "atspi: $(grep -c '^ok:' "$work/out.log") passed, $(($(grep -c '^FAIL:' "$work/out.log") + 1)) failed"
+  exit 1
+fi
+exit "$status"

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# The package leg: builds Selvora for release (build/package), installs it
+# into a staging dir and validates the desktop entry and the AppStream
+# metainfo, makes the Debian package with CPack, checks what it holds and what
+# it depends on, then really installs it, starts /usr/bin/selvora on a private
+# X server until its window is mapped, and removes the package again.
+#
+# Each check prints ok/FAIL; the last line is "package: N passed, N failed".
+# Needs root or sudo (apt-get installs and removes the package).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+app_id=io.github.selvora.Selvora
+build=build/package
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+
+tools=(desktop-file-utils appstream dpkg-dev xvfb xdotool x11-utils imagemagick)
+missing=()
+for p in "${tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-package-XXXXXX")
+chmod 755 "$work"  # apt reads the package from here as its own user
+xvfb=
+app=
+installed_by_us=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  if [ -n "$installed_by_us" ] && dpkg-query -W -f='${Status}' selvora 2>/dev/null | grep -q 'ok installed'; then
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq selvora >/dev/null 2>&1
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+check() {  # description, then the command that must succeed
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
+}
+quiet() {  # log file, then a command whose output is shown only when it fails
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || { cat "$log"; return 1; }
+}
+finish() {
+  echo "package: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+# Every file the package puts in place, below /usr.
+expected=(
+  bin/selvora
+  "share/applications/$app_id.desktop"
+  "share/metainfo/$app_id.metainfo.xml"
+  "share/icons/hicolor/scalable/apps/$app_id.svg"
+  share/doc/selvora/copyright
+)
+for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
+
+# All expected files under ROOT/usr; names the missing ones.
+has_all_files() {
+  local root=$1 f lost=()
+  for f in "${expected[@]}"; do [ -f "$root/usr/$f" ] || lost+=("$f"); done
+  [ ${#lost[@]} -eq 0 ] || { echo "  missing: ${lost[*]}"; return 1; }
+  [ -x "$root/usr/bin/selvora" ] || { echo "  usr/bin/selvora is not executable"; return 1; }
+}
+
+# Each bitmap icon is as large as the folder it sits in says.
+icons_have_their_sizes() {
+  local root=$1 size got ok=0
+  for size in 16 32 48 64 128 256; do
+    got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png" 2>/dev/null)
+    [ "$got" = "${size}x${size}" ] || { echo "  ${size}x${size} icon is '$got'"; ok=1; }
+  done
+  return "$ok"
+}
+
+# --- Build and staged install -------------------------------------------------
+
+echo "Building (Release) in $build ..."
+if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+         -DBUILD_TESTING=OFF -DSELVORA_BENCH=OFF >"$work/configure.log" 2>&1 &&
+       cmake --build "$build" >"$work/build.log" 2>&1; }; then
+  cat "$work/configure.log" "$work/build.log"
+  echo "FAIL: release build"
+  failed=$((failed + 1))
+  finish
+fi
+
+stage=$work/stage
+check "cmake --install into a staging dir" \
+  quiet "$work/install.log" env DESTDIR="$stage" cmake --install "$build"
+check "staged install holds every expected file" has_all_files "$stage"
+check "staged PNG icons have the sizes of their folders" icons_have_their_sizes "$stage"
+check "desktop-file-validate accepts the desktop entry" \
+  quiet "$work/desktop-file-validate.log" desktop-file-validate "$stage/usr/share/applications/$app_id.desktop"
+check "appstreamcli validate --no-net accepts the metainfo" \
+  quiet "$work/appstream.log" appstreamcli validate --no-net "$stage/usr/share/metainfo/$app_id.metainfo.xml"
+# The tree as a whole: metainfo, its launchable desktop entry and the icon.
+check "appstreamcli validate-tree --no-net accepts the installed tree" \
+  quiet "$work/appstream-tree.log" appstreamcli validate-tree --no-net "$stage/usr"
+
+desktop_key() { sed -n "s/^$1=//p" "$stage/usr/share/applications/$app_id.desktop"; }
+check "desktop entry starts selvora with the icon named after the application id" \
+  test "$(desktop_key Exec)|$(desktop_key Icon)" = "selvora|$app_id"
+
+# --- The Debian package -------------------------------------------------------
+
+rm -f "$build"/selvora_*.deb
+(cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1 || cat "$work/cpack.log"
+debs=("$build"/selvora_*.deb)
+if [ ! -f "${debs[0]}" ] || [ ${#debs[@]} -ne 1 ]; then
+  cat "$work/cpack.log"
+  echo "FAIL: cpack made one selvora_*.deb"
+  failed=$((failed + 1))
+  finish
+fi
+deb=$work/$(basename "${debs[0]}")
+cp "${debs[0]}" "$deb"
+chmod 644 "$deb"
+echo "built: $(basename "$deb")"
+check "cpack made one selvora_*.deb" true
+
+unpacked=$work/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+check "the package holds every expected file" has_all_files "$unpacked"
+
+version=$(dpkg-deb -f "$deb" Version)
+newest_release=$(grep -o '<release [^>]*version="[^"]*"' "$unpacked/usr/share/metainfo/$app_id.metainfo.xml" |
+  head -n1 | sed -E 's/.*version="([^"]*)"/\1/')
+check "metainfo's newest release ($newest_release) is the package version ($version)" \
+  test "$newest_release" = "$version"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for needed in libqt6widgets6 libsqlite3-0 qt6-qpa-plugins libqt6svg6 fonts-wine; do
+  check "Depends names $needed" grep -qE "(^|, )$needed( |,|$)" <<<"$depends"
+done
+
+# --- Install, start, remove ---------------------------------------------------
+
+if dpkg-query -W -f='${Status}' selvora 2>/dev/null | grep -q 'ok installed'; then
+  echo "note: a selvora package was installed before; it is replaced and removed at the end"
+fi
+installed_by_us=1
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt-install.log" 2>&1 ||
+  cat "$work/apt-install.log"
+check "apt-get installs the package" \
+  sh -c "dpkg-query -W -f='\${Status} \${Version}' selvora 2>/dev/null | grep -qx 'install ok installed $version'"
+
+# A private X server on a free display; it names the display once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(cat "$work/display")
+mkdir -p "$work/data" "$work/runtime"
+chmod 700 "$work/runtime"
+DISPLAY=$display XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime /usr/bin/selvora >"$work/app.log" 2>&1 &
+app=$!
+window=$(DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --class selvora 2>/dev/null | head -n1)
+check "the installed /usr/bin/selvora maps its window" test -n "$window"
+if [ -n "$window" ]; then
+  wm_class=$(DISPLAY=$display xprop -id "$window" WM_CLASS)
+  check "the window's WM_CLASS ($wm_class) holds the entry's StartupWMClass" \
+    grep -q "\"$(desktop_key StartupWMClass)\"" <<<"$wm_class"
+  check "the window carries the program icon (_NET_WM_ICON)" \
+    sh -c "DISPLAY=$display xprop -id $window _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = '"
+else
+  cat "$work/app.log"
+fi
+kill "$app" 2>/dev/null
+wait "$app" 2>/dev/null
+app=
+
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq selvora >"$work/apt-remove.log" 2>&1 ||
+  cat "$work/apt-remove.log"
+check "apt-get removes the package and its files" \
+  sh -c "! dpkg-query -W -f='\${Status}' selvora 2>/dev/null | grep -q 'ok installed' && [ ! -e /usr/bin/selvora ] &&
+         [ ! -e /usr/share/applications/$app_id.desktop ]"
+
+finish
