@@ -16,7 +16,11 @@
 // through a busy timeout.
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -128,6 +132,50 @@ bool SwitchToWal(sqlite3* db) {
   return true;
 }
 
+// What a hive's files look like on disk: the database and its write-ahead
+// log, by identity, size and modification time.
+struct FileStamp {
+  struct Part {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const Part&) const = default;
+  };
+  Part database, log;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp::Part StampOf(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  return {st.st_dev, st.st_ino, st.st_size,
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+FileStamp StampOfHive(const std::string& file) { return {StampOf(file), StampOf(file + "-wal")}; }
+
+// The full page check of a hive reads every page, which costs real time on a
+// large hive. It is done once and again only after the files have changed in
+// a way this process did not make itself: a hive that passed and is still
+// byte-for-byte where it was needs no second look.
+class CheckedHives {
+ public:
+  static bool StillSound(const std::string& file, const FileStamp& now) {
+    const std::lock_guard lock(mutex_);
+    const auto it = sound_.find(file);
+    return it != sound_.end() && it->second == now;
+  }
+  static void Remember(const std::string& file, const FileStamp& stamp) {
+    const std::lock_guard lock(mutex_);
+    sound_[file] = stamp;
+  }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline std::map<std::string, FileStamp> sound_;
+};
+
 }  // namespace
 
 struct TRegistry::Impl {
@@ -136,11 +184,16 @@ struct TRegistry::Impl {
   RegistryRoot root = RegistryRoot::CurrentUser;
   sqlite3* db = nullptr;
   sqlite3_int64 key = 0;  // id of the open key, 0 when none
+  bool wrote = false;     // this accessor changed the hive
 
   void Close() {
+    const bool rememberOwnWrite = db != nullptr && key != 0 && wrote;
     sqlite3_close_v2(db);
     db = nullptr;
     key = 0;
+    wrote = false;
+    // A hive that was sound stays sound through our own writes.
+    if (rememberOwnWrite) CheckedHives::Remember(file.string(), StampOfHive(file.string()));
   }
 
   bool OpenDatabase(bool canCreate);
@@ -166,6 +219,11 @@ bool TRegistry::Impl::OpenDatabase(bool canCreate) {
     return false;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // The log is not folded back into the database at every close: that would
+  // flush the disk several times for each forecast. The registry, too, writes
+  // back lazily; a crash still leaves the old or the new data.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  Exec(db, "PRAGMA synchronous = NORMAL");
   // KEY_ALL_ACCESS needs write access: a hive we may only read is a key we
   // cannot open.
   if (sqlite3_db_readonly(db, "main") != 0) {
@@ -176,10 +234,19 @@ bool TRegistry::Impl::OpenDatabase(bool canCreate) {
 }
 
 // quick_check reads every page, so a hive damaged anywhere, not only in its
-// header, is not opened and never written into.
+// header, is not opened and never written into. It runs again only when the
+// files changed since they last passed (see CheckedHives).
 bool TRegistry::Impl::IsSoundHive() {
-  return PragmaInt(db, "PRAGMA application_id") == kApplicationId &&
-         PragmaInt(db, "PRAGMA user_version") == kSchemaVersion && PragmaText(db, "PRAGMA quick_check") == "ok";
+  if (PragmaInt(db, "PRAGMA application_id") != kApplicationId ||
+      PragmaInt(db, "PRAGMA user_version") != kSchemaVersion) {
+    return false;
+  }
+  const std::string name = file.string();
+  const FileStamp before = StampOfHive(name);
+  if (CheckedHives::StillSound(name, before)) return true;
+  if (PragmaText(db, "PRAGMA quick_check") != "ok") return false;
+  CheckedHives::Remember(name, before);
+  return true;
 }
 
 // Only an empty file becomes a hive. The check is repeated inside the write
@@ -217,17 +284,21 @@ bool TRegistry::Impl::CreateSchema() {
 bool TRegistry::Impl::FindKey(const std::vector<unsigned char>& fold, bool canCreate,
                               const std::vector<unsigned char>& path) {
   const char* rootName = RootName(root);
-  if (canCreate) {
-    Statement insert(db, "INSERT INTO hive_key(root, path, fold) VALUES(?1, ?2, ?3) ON CONFLICT DO NOTHING");
-    if (!insert || !insert.Bind(1, rootName) || !insert.Bind(2, path) || !insert.Bind(3, fold) ||
-        insert.Step() != SQLITE_DONE) {
-      return false;
-    }
+  const auto lookUp = [&] {
+    Statement select(db, "SELECT id FROM hive_key WHERE root = ?1 AND fold = ?2");
+    if (!select || !select.Bind(1, rootName) || !select.Bind(2, fold) || select.Step() != SQLITE_ROW) return false;
+    key = sqlite3_column_int64(select.get(), 0);
+    return true;
+  };
+  // Reading first keeps an ordinary open free of any write.
+  if (lookUp() || !canCreate) return key != 0;
+  Statement insert(db, "INSERT INTO hive_key(root, path, fold) VALUES(?1, ?2, ?3) ON CONFLICT DO NOTHING");
+  if (!insert || !insert.Bind(1, rootName) || !insert.Bind(2, path) || !insert.Bind(3, fold) ||
+      insert.Step() != SQLITE_DONE) {
+    return false;
   }
-  Statement select(db, "SELECT id FROM hive_key WHERE root = ?1 AND fold = ?2");
-  if (!select || !select.Bind(1, rootName) || !select.Bind(2, fold) || select.Step() != SQLITE_ROW) return false;
-  key = sqlite3_column_int64(select.get(), 0);
-  return true;
+  wrote = true;
+  return lookUp();
 }
 
 void TRegistry::Impl::Write(TextView rawName, std::uint32_t type, const std::vector<unsigned char>& data) {
@@ -244,6 +315,7 @@ void TRegistry::Impl::Write(TextView rawName, std::uint32_t type, const std::vec
       !upsert.Bind(5, data) || upsert.Step() != SQLITE_DONE) {
     throw ERegistryException::SetDataFailed(rawName);
   }
+  wrote = true;
 }
 
 std::filesystem::path TRegistry::DefaultHiveFile() {

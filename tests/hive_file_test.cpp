@@ -47,6 +47,7 @@ class BrokenHive : public ::testing::TestWithParam<BrokenHiveCase> {};
 TEST_P(BrokenHive, LoadsNothingRefusesSavesAndTouchesNothing) {
   TestHive hive;
   hive.Store().Save(kRecord, kForecast);  // a sound hive with one forecast to start from
+  hive.Settle();
   const ForecastStore store = GetParam().prepare(hive);
   const std::string before = Bytes(hive.File());
 

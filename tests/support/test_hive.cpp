@@ -77,6 +77,14 @@ TestHive::~TestHive() {
 
 std::unique_ptr<TRegistry> TestHive::Accessor() const { return std::make_unique<TRegistry>(file_); }
 
+void TestHive::Settle() const {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+}
+
 std::optional<TestHive::Raw> TestHive::RawValue(TextView name) const {
   // Looks the value up by its stored spelling or, failing that, by any
   // spelling: the fold column is the backend's business, not the test's.

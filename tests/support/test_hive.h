@@ -37,6 +37,9 @@ class TestHive {
 
 #if !defined(_WIN32)
   const std::filesystem::path& Folder() const { return folder_; }
+  // Folds the write-ahead log back into the database file, so the file alone
+  // holds the whole hive (tests that damage the file's bytes start here).
+  void Settle() const;
   const std::filesystem::path& File() const { return file_; }
 
  private:

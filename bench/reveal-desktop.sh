@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The reveal as a person sees it: the real Selvora window on a private X
+# server (Xvfb), filled in with the mouse and keyboard through xdotool as
+# scripts/desktop-forecast.sh does it; then bench_reveal_watch clicks the
+# calculate button (XTest, as xdotool does) and times the click until the
+# score area on screen changes (the digits replace the placeholders).
+#
+#   bench/reveal-desktop.sh BUILD_DIR [RUNS]
+#
+# Every run starts the program afresh on a new private hive. Prints one line
+# per run and a final "result reveal_screen" line with the mean.
+set -uo pipefail
+build=${1:?usage: bench/reveal-desktop.sh BUILD_DIR [RUNS]}
+runs=${2:-2}
+binary=$build/ui/selvora
+watch=$build/bench/bench_reveal_watch
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-reveal-XXXXXX")
+# A private X server on a free display; it names the display once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb LC_NUMERIC=C
+# The program in German where the machine has the locale (this script's own
+# figures stay in the C locale).
+app_locale=()
+if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then app_locale=(LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8); fi
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+if [ ! -s "$work/display" ]; then
+  echo "reveal-desktop: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=:$(head -n1 "$work/display")
+
+total=0
+for run in $(seq "$runs"); do
+  export XDG_DATA_HOME=$work/data-$run
+  env "${app_locale[@]}" "$binary" >"$work/app.log" 2>&1 &
+  app=$!
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --class selvora 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    echo "reveal-desktop: no Selvora window appeared; its output:" >&2
+    sed 's/^/    /' "$work/app.log" >&2
+    exit 1
+  fi
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  client_x=$X
+  client_y=$((Y + HEIGHT - 658))
+  at() { echo $((client_x + $1)) $((client_y + $2)); }
+  move() { xdotool mousemove $(at "$1" "$2"); sleep 0.15; }
+  click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
+
+  move 300 520                 # bare background
+  move 100 605                 # onto the birth-date field: its calendar opens
+  move 100 560
+  click 93 532                 # a day in its third week
+  move 230 605                 # bare background closes it
+  click 316 605                # the first-name field
+  xdotool type --delay 40 "Anna"
+  move 480 605                 # onto the month field: the forecast calendar opens
+  move 480 560
+  click 579 455                # its next-month arrow
+  move 300 520                 # out over the bare background: it closes
+  move 648 587                 # onto "Ihre Selvora berechnen"; bench_reveal_watch clicks it
+  sleep 0.5
+  read -r sx sy <<<"$(at 270 28)"
+  line=$("$watch" "$sx" "$sy" 400 380) || exit 1
+  ms=$(sed -E 's/.*clicked_ms=([0-9.]+).*/\1/' <<<"$line")
+  echo "run $run: click -> scores on screen $ms ms ($line)"
+  total=$(awk -v a="$total" -v b="$ms" 'BEGIN { print a + b }')
+  kill "$app" 2>/dev/null
+  wait "$app" 2>/dev/null
+  app=
+done
+awk -v t="$total" -v n="$runs" 'BEGIN { printf "result reveal_screen runs=%d mean_ms=%.1f\n", n, t / n }'

@@ -1,0 +1,154 @@
+// Runs programs alternately and measures each whole process: wall time from
+// just before fork to the end of wait4, processor time (user + system), and
+// peak resident memory (ru_maxrss of the child, as /usr/bin/time reports it).
+//
+//   bench_spawn [--runs N] [--warmup N] [--show-output] LABEL=PROGRAM [LABEL=PROGRAM ...]
+//
+// Every round runs each program once; the order turns round by round
+// (A B, B A, ...) so neither profits from going second. The programs inherit
+// this process's environment and get no arguments; what they print goes
+// to /dev/null unless --show-output is given. Prints one table and, for
+// scripts, one "result" line per program and one "ratio" line of the first
+// program against the second. Exits non-zero when a run fails.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Program {
+  std::string label, path;
+  std::vector<double> ms;
+  std::vector<double> cpuMs;
+  std::vector<double> rssMiB;
+};
+
+double Now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One run; false when it could not start or did not exit with 0.
+bool RunOnce(Program& p, bool record, bool showOutput) {
+  const double start = Now();
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (!showOutput) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
+    execl(p.path.c_str(), p.path.c_str(), static_cast<char*>(nullptr));
+    std::fprintf(stderr, "bench_spawn: cannot run %s: %s\n", p.path.c_str(), std::strerror(errno));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) return false;
+  }
+  const double end = Now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "bench_spawn: %s ended with status %d\n", p.label.c_str(), status);
+    return false;
+  }
+  if (record) {
+    p.ms.push_back(end - start);
+    const auto toMs = [](const timeval& t) {
+      return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    p.cpuMs.push_back(toMs(usage.ru_utime) + toMs(usage.ru_stime));
+    p.rssMiB.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);  // KiB on Linux
+  }
+  return true;
+}
+
+double Mean(const std::vector<double>& v) {
+  return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+double StdDev(const std::vector<double>& v) {
+  const double m = Mean(v);
+  double sum = 0;
+  for (double x : v) sum += (x - m) * (x - m);
+  return v.size() > 1 ? std::sqrt(sum / static_cast<double>(v.size() - 1)) : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 20;
+  int warmup = 2;
+  bool showOutput = false;
+  std::vector<Program> programs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--runs" && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
+    } else if (arg == "--warmup" && i + 1 < argc) {
+      warmup = std::atoi(argv[++i]);
+    } else if (arg == "--show-output") {
+      showOutput = true;
+    } else if (const auto eq = arg.find('='); eq != std::string::npos && eq > 0) {
+      programs.push_back({arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}});
+    } else {
+      std::fprintf(stderr, "usage: bench_spawn [--runs N] [--warmup N] [--show-output] LABEL=PROGRAM...\n");
+      return 2;
+    }
+  }
+  if (programs.empty() || runs < 1 || warmup < 0) {
+    std::fprintf(stderr, "usage: bench_spawn [--runs N] [--warmup N] [--show-output] LABEL=PROGRAM...\n");
+    return 2;
+  }
+
+  for (int round = 0; round < warmup + runs; ++round) {
+    const bool record = round >= warmup;
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      Program& p = programs[round % 2 == 0 ? k : programs.size() - 1 - k];
+      if (!RunOnce(p, record, showOutput)) return 1;
+    }
+  }
+
+  std::printf("%-10s %5s %9s %10s %9s %9s %8s %11s %11s %8s\n", "program", "runs", "mean ms", "median ms", "min ms",
+              "max ms", "sd ms", "median cpu", "median MiB", "max MiB");
+  for (const Program& p : programs) {
+    std::printf("%-10s %5zu %9.1f %10.1f %9.1f %9.1f %8.1f %11.1f %11.1f %8.1f\n", p.label.c_str(), p.ms.size(),
+                Mean(p.ms), Median(p.ms), *std::min_element(p.ms.begin(), p.ms.end()),
+                *std::max_element(p.ms.begin(), p.ms.end()), StdDev(p.ms), Median(p.cpuMs), Median(p.rssMiB),
+                *std::max_element(p.rssMiB.begin(), p.rssMiB.end()));
+  }
+  for (const Program& p : programs) {
+    std::printf(
+        "result %s runs=%zu time_mean_ms=%.2f time_median_ms=%.2f time_min_ms=%.2f cpu_median_ms=%.2f "
+        "rss_median_mib=%.2f rss_max_mib=%.2f\n",
+        p.label.c_str(), p.ms.size(), Mean(p.ms), Median(p.ms), *std::min_element(p.ms.begin(), p.ms.end()),
+        Median(p.cpuMs), Median(p.rssMiB), *std::max_element(p.rssMiB.begin(), p.rssMiB.end()));
+  }
+  if (programs.size() >= 2) {
+    const Program& a = programs[0];
+    const Program& b = programs[1];
+    std::printf("ratio %s/%s time_mean=%.3f time_median=%.3f time_min=%.3f cpu_median=%.3f rss_median=%.3f\n",
+                a.label.c_str(), b.label.c_str(), Mean(a.ms) / Mean(b.ms), Median(a.ms) / Median(b.ms),
+                *std::min_element(a.ms.begin(), a.ms.end()) / *std::min_element(b.ms.begin(), b.ms.end()),
+                Median(a.cpuMs) / Median(b.cpuMs), Median(a.rssMiB) / Median(b.rssMiB));
+  }
+  return 0;
+}

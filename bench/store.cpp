@@ -1,0 +1,313 @@
+// The forecast store at scale: Load and Save exactly as the program does them
+// (ForecastStore over TRegistry: a new accessor per operation that opens the
+// key, does one read or write and is released), on emulated hives of 10,
+// 10,000 and 1,000,000 records.
+//
+// Environment:
+//   SELVORA_BENCH_DATA   folder for the hives (default: bench-data); a hive
+//                        already there with the right record count is reused
+//   SELVORA_BENCH_SIZES  record counts, comma-separated (default: 10,10000,1000000)
+//
+// Benchmarks (wall time per operation):
+//   Load/N     one stored forecast read back
+//   Save/N     one stored forecast replaced by another (the record count stays N)
+//   OpenKey/N  only the accessor's open and release, no read or write: what
+//              every operation pays before it does its work
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <numeric>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TRegistry.h"
+#include "forecast.h"
+#include "forecast_store.h"
+#include "registry_fold.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using selvora::ForecastStore;
+using selvora::Text;
+using selvora::TextView;
+
+constexpr int kProbeNames = 64;  // the operations cycle over this many records, spread over the hive
+
+// Record i: a first name and a month label, as the program forms record names.
+Text NameOf(long long i) {
+  const selvora::CalendarDate month{2012 + static_cast<int>(i / 12 % 30), 1 + static_cast<int>(i % 12), 1};
+  return selvora::RecordName(u"Kunde" + selvora::DecimalText(i / 12), selvora::MonthLabel(month));
+}
+
+// Its forecast: eighteen digits 0..8, drawn from the record number.
+Text ForecastOf(long long i) {
+  auto bits = static_cast<unsigned long long>(i) + 0x9E3779B97F4A7C15ULL;  // splitmix64
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBULL;
+  bits ^= bits >> 31;
+  Text forecast(18, u'0');
+  for (char16_t& c : forecast) {
+    c = static_cast<char16_t>(u'0' + bits % 9);
+    bits /= 9;
+  }
+  return forecast;
+}
+
+// Text as the hive holds it: UTF-16LE, data with its terminating zero.
+std::vector<unsigned char> Utf16le(TextView text, bool withZero) {
+  std::vector<unsigned char> bytes;
+  bytes.reserve((text.size() + 1) * 2);
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+    bytes.push_back(static_cast<unsigned char>(unit >> 8));
+  }
+  if (withZero) bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+class Db {
+ public:
+  Db(const fs::path& file, int flags) {
+    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      Fail("cannot open " + file.string() + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+  }
+  ~Db() { sqlite3_close(db_); }
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+  sqlite3* get() const { return db_; }
+
+  void Exec(const char* sql) const {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+      Fail(std::string(sql) + ": " + sqlite3_errmsg(db_));
+  }
+  // First column of the first row, or -1.
+  long long Int(const char* sql) const {
+    sqlite3_stmt* st = nullptr;
+    long long value = -1;
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      value = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    return value;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+ForecastStore StoreOn(const fs::path& hive) {
+  return ForecastStore([hive] { return std::make_unique<TRegistry>(hive); });
+}
+
+// The row of a value as the hive holds it (fold, name, type, data), or empty.
+std::vector<std::vector<unsigned char>> RowOf(const Db& db, TextView name) {
+  sqlite3_stmt* st = nullptr;
+  std::vector<std::vector<unsigned char>> row;
+  const auto fold = Utf16le(selvora::registry::Fold(name), false);
+  if (sqlite3_prepare_v2(db.get(), "SELECT fold, name, type, data FROM hive_value WHERE fold = ?1", -1, &st, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_bind_blob(st, 1, fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW) {
+    for (int c = 0; c < 4; ++c) {
+      if (c == 2) {
+        row.push_back({static_cast<unsigned char>(sqlite3_column_int(st, c))});
+        continue;
+      }
+      const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
+      row.emplace_back(p, p + sqlite3_column_bytes(st, c));
+    }
+  }
+  sqlite3_finalize(st);
+  return row;
+}
+
+// A hive of `records` forecasts. The program itself creates the file, its
+// schema and its key and writes the first record; the rest go in through the
+// same table in one transaction, in shuffled order (as users add them), with
+// exactly the bytes the program writes (checked against its first record).
+void BuildHive(const fs::path& file, long long records) {
+  std::printf("bench_store: building %s (%lld records)...\n", file.c_str(), records);
+  std::fflush(stdout);
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+  fs::create_directories(file.parent_path());
+  {
+    TRegistry registry(file);
+    registry.SetRootKey(selvora::RegistryRoot::LocalMachine);
+    if (!registry.OpenKey(ForecastStore::kKey, true)) Fail("TRegistry cannot create " + file.string());
+    registry.WriteString(NameOf(0), ForecastOf(0));
+  }
+  const Db db(file, SQLITE_OPEN_READWRITE);
+  const std::vector<std::vector<unsigned char>> expected = {
+      Utf16le(selvora::registry::Fold(NameOf(0)), false), Utf16le(NameOf(0), false), {1}, Utf16le(ForecastOf(0), true)};
+  if (RowOf(db, NameOf(0)) != expected) Fail("the bulk encoding differs from what TRegistry writes");
+
+  const long long key = db.Int("SELECT id FROM hive_key");
+  db.Exec("PRAGMA cache_size = -1048576");  // this connection only: 1 GiB of page cache while building
+  db.Exec("PRAGMA synchronous = OFF");
+  std::vector<long long> order(static_cast<std::size_t>(records - 1));
+  std::iota(order.begin(), order.end(), 1);
+  std::shuffle(order.begin(), order.end(), std::mt19937_64(20120110));
+  db.Exec("BEGIN");
+  sqlite3_stmt* insert = nullptr;
+  if (sqlite3_prepare_v2(db.get(), "INSERT INTO hive_value(key, fold, name, type, data) VALUES(?1, ?2, ?3, 1, ?4)", -1,
+                         &insert, nullptr) != SQLITE_OK) {
+    Fail(sqlite3_errmsg(db.get()));
+  }
+  for (const long long i : order) {
+    const Text name = NameOf(i);
+    const auto fold = Utf16le(selvora::registry::Fold(name), false);
+    const auto spelled = Utf16le(name, false);
+    const auto data = Utf16le(ForecastOf(i), true);
+    sqlite3_bind_int64(insert, 1, key);
+    sqlite3_bind_blob(insert, 2, fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert, 3, spelled.data(), static_cast<int>(spelled.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert, 4, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(insert) != SQLITE_DONE) {
+      sqlite3_finalize(insert);
+      Fail(std::string("insert: ") + sqlite3_errmsg(db.get()));
+    }
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  db.Exec("COMMIT");
+  db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// A hive built earlier is reused when it is still a hive of `records` records.
+bool UsableHive(const fs::path& file, long long records) {
+  if (!fs::exists(file)) return false;
+  try {
+    const Db db(file, SQLITE_OPEN_READONLY);
+    return db.Int("PRAGMA application_id") == 0x53454C56 && db.Int("PRAGMA user_version") == 1 &&
+           db.Int("SELECT count(*) FROM hive_key") == 1 && db.Int("SELECT count(*) FROM hive_value") == records;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+struct Hive {
+  long long records;
+  fs::path file;
+  std::vector<Text> probes;  // records the operations use, spread over the whole hive
+};
+
+Hive PrepareHive(const fs::path& folder, long long records) {
+  Hive hive{records, folder / ("hive-" + std::to_string(records) + ".sqlite3"), {}};
+  if (!UsableHive(hive.file, records)) BuildHive(hive.file, records);
+  const long long count = std::min<long long>(kProbeNames, records);
+  for (long long k = 0; k < count; ++k) hive.probes.push_back(NameOf(k * records / count));
+  // The program must find every probe record, in one session of its accessor
+  // (every session checks the whole hive first, which is slow on a big one).
+  TRegistry registry(hive.file);
+  registry.SetRootKey(selvora::RegistryRoot::LocalMachine);
+  if (!registry.OpenKey(ForecastStore::kKey, false)) Fail("the program cannot open " + hive.file.string());
+  for (const Text& name : hive.probes) {
+    if (registry.ReadString(name).size() != 18) {
+      Fail("the program cannot read " + selvora::ToUtf8(name) + " in " + hive.file.string());
+    }
+  }
+  return hive;
+}
+
+void Load(benchmark::State& state, const Hive* hive) {
+  const ForecastStore store = StoreOn(hive->file);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Text forecast = store.Load(hive->probes[k++ % hive->probes.size()]);
+    benchmark::DoNotOptimize(forecast);
+    if (forecast.size() != 18) {
+      state.SkipWithError("a stored forecast was not found");
+      break;
+    }
+  }
+  state.counters["records"] = static_cast<double>(hive->records);
+}
+
+// Every save writes a forecast its record has not held before: SQLite skips
+// writing a row that does not change, so saving what is already stored would
+// measure no write at all. The count goes on across the calls Google
+// Benchmark makes, and starts at a random place in every process.
+long long NextSave() {
+  static long long next = static_cast<long long>(std::random_device{}() >> 1) * 1000003;
+  return next++;
+}
+
+void Save(benchmark::State& state, const Hive* hive) {
+  const ForecastStore store = StoreOn(hive->file);
+  for (auto _ : state) {
+    const long long n = NextSave();
+    try {
+      store.Save(hive->probes[static_cast<std::size_t>(n) % hive->probes.size()], ForecastOf(n));
+    } catch (const selvora::ERegistryException& e) {
+      state.SkipWithError(e.what());
+      break;
+    }
+  }
+  state.counters["records"] = static_cast<double>(hive->records);
+}
+
+void OpenKey(benchmark::State& state, const Hive* hive) {
+  for (auto _ : state) {
+    TRegistry registry(hive->file);
+    registry.SetRootKey(selvora::RegistryRoot::LocalMachine);
+    if (!registry.OpenKey(ForecastStore::kKey, true)) {
+      state.SkipWithError("the key cannot be opened");
+      break;
+    }
+  }
+  state.counters["records"] = static_cast<double>(hive->records);
+}
+
+std::vector<long long> Sizes() {
+  const char* env = std::getenv("SELVORA_BENCH_SIZES");
+  std::string list = env != nullptr && env[0] != '\0' ? env : "10,10000,1000000";
+  std::vector<long long> sizes;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t comma = std::min(list.find(',', at), list.size());
+    const long long n = std::stoll(list.substr(at, comma - at));
+    if (n < 1) Fail("a hive needs at least one record");
+    sizes.push_back(n);
+    at = comma + 1;
+  }
+  return sizes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<Hive> hives;
+  try {
+    const char* data = std::getenv("SELVORA_BENCH_DATA");
+    const fs::path folder = fs::absolute(data != nullptr && data[0] != '\0' ? data : "bench-data");
+    for (const long long n : Sizes()) hives.push_back(PrepareHive(folder, n));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_store: %s\n", e.what());
+    return 1;
+  }
+  for (const Hive& hive : hives) {
+    const std::string n = std::to_string(hive.records);
+    benchmark::RegisterBenchmark(("Load/" + n).c_str(), Load, &hive)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("Save/" + n).c_str(), Save, &hive)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("OpenKey/" + n).c_str(), OpenKey, &hive)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
