@@ -41,6 +41,7 @@ namespace {
 constexpr int kApplicationId = 0x53454C56;  // "SELV"
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 5000;
+constexpr off_t kLogFoldBytes = 64 * 1024;
 
 const char* const kSchema = R"sql(
 CREATE TABLE hive_key(
@@ -188,6 +189,12 @@ struct TRegistry::Impl {
 
   void Close() {
     const bool rememberOwnWrite = db != nullptr && key != 0 && wrote;
+    // Every open reads the whole log again (each process starts its index of
+    // it afresh), so once it has grown past a few writes it is folded into
+    // the database and emptied.
+    if (rememberOwnWrite && StampOf(file.string() + "-wal").size > kLogFoldBytes) {
+      Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
     sqlite3_close_v2(db);
     db = nullptr;
     key = 0;
@@ -219,9 +226,10 @@ bool TRegistry::Impl::OpenDatabase(bool canCreate) {
     return false;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  // The log is not folded back into the database at every close: that would
-  // flush the disk several times for each forecast. The registry, too, writes
-  // back lazily; a crash still leaves the old or the new data.
+  // The log is not folded back into the database at every close, which would
+  // flush the disk several times for each forecast (see Close). The
+  // registry, too, writes back lazily; a crash still leaves either the old or
+  // the new data.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   Exec(db, "PRAGMA synchronous = NORMAL");
   // KEY_ALL_ACCESS needs write access: a hive we may only read is a key we
