@@ -188,19 +188,19 @@ struct TRegistry::Impl {
   bool wrote = false;     // this accessor changed the hive
 
   void Close() {
-    const bool rememberOwnWrite = db != nullptr && key != 0 && wrote;
+    const bool open = db != nullptr && key != 0;
     // Every open reads the whole log again (each process starts its index of
     // it afresh), so once it has grown past a few writes it is folded into
-    // the database and emptied.
-    if (rememberOwnWrite && StampOf(file.string() + "-wal").size > kLogFoldBytes) {
-      Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-    }
+    // the database and emptied, by whichever operation comes along.
+    const bool folded = open && StampOf(file.string() + "-wal").size > kLogFoldBytes &&
+                        Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    const bool changedByUs = open && (wrote || folded);
     sqlite3_close_v2(db);
     db = nullptr;
     key = 0;
     wrote = false;
-    // A hive that was sound stays sound through our own writes.
-    if (rememberOwnWrite) CheckedHives::Remember(file.string(), StampOfHive(file.string()));
+    // A hive that was sound stays sound through our own changes.
+    if (changedByUs) CheckedHives::Remember(file.string(), StampOfHive(file.string()));
   }
 
   bool OpenDatabase(bool canCreate);
