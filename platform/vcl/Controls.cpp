@@ -10,6 +10,7 @@
 #include <QSvgRenderer>
 #include <QTextCharFormat>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -130,6 +131,8 @@ void TImage::paintEvent(QPaintEvent*) {
 TEdit::TEdit(QWidget* parent, const QString& name, TBounds bounds) : QLineEdit(parent) {
   PlaceElement(this, name, bounds);
   setMouseTracking(true);
+  // No length limit: Qt would cut a field's text at 32,767 characters.
+  setMaxLength(std::numeric_limits<int>::max());
   TabKeyWatch::Instance();
 }
 
