@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "TRegistry.h"
+#include "registry_common.h"
 #include "forecast.h"
 #include "forecast_store.h"
 #include "registry_fold.h"
@@ -60,17 +61,6 @@ Text ForecastOf(long long i) {
   return forecast;
 }
 
-// Text as the hive holds it: UTF-16LE, data with its terminating zero.
-std::vector<unsigned char> Utf16le(TextView text, bool withZero) {
-  std::vector<unsigned char> bytes;
-  bytes.reserve((text.size() + 1) * 2);
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-    bytes.push_back(static_cast<unsigned char>(unit >> 8));
-  }
-  if (withZero) bytes.insert(bytes.end(), {0, 0});
-  return bytes;
-}
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
@@ -116,7 +106,7 @@ ForecastStore StoreOn(const fs::path& hive) {
 std::vector<std::vector<unsigned char>> RowOf(const Db& db, TextView name) {
   sqlite3_stmt* st = nullptr;
   std::vector<std::vector<unsigned char>> row;
-  const auto fold = Utf16le(selvora::registry::Fold(name), false);
+  const auto fold = selvora::registry::EncodeText(selvora::registry::Fold(name), false);
   if (sqlite3_prepare_v2(db.get(), "SELECT fold, name, type, data FROM hive_value WHERE fold = ?1", -1, &st, nullptr) ==
           SQLITE_OK &&
       sqlite3_bind_blob(st, 1, fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
@@ -151,7 +141,7 @@ void BuildHive(const fs::path& file, long long records) {
   }
   const Db db(file, SQLITE_OPEN_READWRITE);
   const std::vector<std::vector<unsigned char>> expected = {
-      Utf16le(selvora::registry::Fold(NameOf(0)), false), Utf16le(NameOf(0), false), {1}, Utf16le(ForecastOf(0), true)};
+      selvora::registry::EncodeText(selvora::registry::Fold(NameOf(0)), false), selvora::registry::EncodeText(NameOf(0), false), {1}, selvora::registry::EncodeText(ForecastOf(0), true)};
   if (RowOf(db, NameOf(0)) != expected) Fail("the bulk encoding differs from what TRegistry writes");
 
   const long long key = db.Int("SELECT id FROM hive_key");
@@ -168,9 +158,9 @@ void BuildHive(const fs::path& file, long long records) {
   }
   for (const long long i : order) {
     const Text name = NameOf(i);
-    const auto fold = Utf16le(selvora::registry::Fold(name), false);
-    const auto spelled = Utf16le(name, false);
-    const auto data = Utf16le(ForecastOf(i), true);
+    const auto fold = selvora::registry::EncodeText(selvora::registry::Fold(name), false);
+    const auto spelled = selvora::registry::EncodeText(name, false);
+    const auto data = selvora::registry::EncodeText(ForecastOf(i), true);
     sqlite3_bind_int64(insert, 1, key);
     sqlite3_bind_blob(insert, 2, fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT);
     sqlite3_bind_blob(insert, 3, spelled.data(), static_cast<int>(spelled.size()), SQLITE_TRANSIENT);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "text.h"
 
@@ -16,6 +17,10 @@ inline constexpr std::uint32_t kRegBinary = 3;
 inline constexpr std::uint32_t kRegDword = 4;
 
 inline bool IsTextType(std::uint32_t type) { return type == kRegSz || type == kRegExpandSz; }
+
+// Text as the registry stores it: UTF-16LE, with the terminating zero when
+// it is a value's data.
+std::vector<unsigned char> EncodeText(TextView text, bool withZero);
 
 // Text data as read back: UTF-16LE up to the first zero character; a last odd
 // byte is ignored.

@@ -64,16 +64,6 @@ CREATE VIEW forecast AS
   FROM hive_value v JOIN hive_key k ON k.id = v.key;
 )sql";
 
-std::vector<unsigned char> Utf16le(TextView text, bool withZero) {
-  std::vector<unsigned char> bytes;
-  bytes.reserve((text.size() + 1) * 2);
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-    bytes.push_back(static_cast<unsigned char>(unit >> 8));
-  }
-  if (withZero) bytes.insert(bytes.end(), {0, 0});
-  return bytes;
-}
 
 const char* RootName(RegistryRoot root) {
   return root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
@@ -318,8 +308,8 @@ void TRegistry::Impl::Write(TextView rawName, std::uint32_t type, const std::vec
   Statement upsert(db,
                    "INSERT INTO hive_value(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
                    "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-  if (!upsert || !upsert.Bind(1, key) || !upsert.Bind(2, Utf16le(reg::Fold(name), false)) ||
-      !upsert.Bind(3, Utf16le(name, false)) || !upsert.Bind(4, static_cast<sqlite3_int64>(type)) ||
+  if (!upsert || !upsert.Bind(1, key) || !upsert.Bind(2, reg::EncodeText(reg::Fold(name), false)) ||
+      !upsert.Bind(3, reg::EncodeText(name, false)) || !upsert.Bind(4, static_cast<sqlite3_int64>(type)) ||
       !upsert.Bind(5, data) || upsert.Step() != SQLITE_DONE) {
     throw ERegistryException::SetDataFailed(rawName);
   }
@@ -357,7 +347,7 @@ bool TRegistry::OpenKey(TextView key, bool canCreate) {
   CloseKey();
   if (!impl_->OpenDatabase(canCreate)) return false;
   const bool sound = impl_->IsSoundHive() || (canCreate && impl_->CreateSchema());
-  if (!sound || !impl_->FindKey(Utf16le(reg::Fold(key), false), canCreate, Utf16le(key, false))) {
+  if (!sound || !impl_->FindKey(reg::EncodeText(reg::Fold(key), false), canCreate, reg::EncodeText(key, false))) {
     impl_->Close();
     return false;
   }
@@ -372,7 +362,7 @@ Text TRegistry::ReadString(TextView rawName) {
   // registry does.
   if (impl_->db == nullptr || impl_->key == 0 || name.size() > kMaxValueNameLength) return {};
   Statement select(impl_->db, "SELECT type, data FROM hive_value WHERE key = ?1 AND fold = ?2");
-  if (!select || !select.Bind(1, impl_->key) || !select.Bind(2, Utf16le(reg::Fold(name), false)) ||
+  if (!select || !select.Bind(1, impl_->key) || !select.Bind(2, reg::EncodeText(reg::Fold(name), false)) ||
       select.Step() != SQLITE_ROW) {
     return {};
   }
@@ -383,10 +373,10 @@ Text TRegistry::ReadString(TextView rawName) {
   return reg::DecodeText(data, size);
 }
 
-void TRegistry::WriteString(TextView name, TextView value) { impl_->Write(name, reg::kRegSz, Utf16le(value, true)); }
+void TRegistry::WriteString(TextView name, TextView value) { impl_->Write(name, reg::kRegSz, reg::EncodeText(value, true)); }
 
 void TRegistry::WriteExpandString(TextView name, TextView value) {
-  impl_->Write(name, reg::kRegExpandSz, Utf16le(value, true));
+  impl_->Write(name, reg::kRegExpandSz, reg::EncodeText(value, true));
 }
 
 void TRegistry::WriteInteger(TextView name, std::int32_t value) {
