@@ -14,15 +14,14 @@ build=${1:?usage: bench/reveal-desktop.sh BUILD_DIR [RUNS]}
 runs=${2:-2}
 binary=$build/ui/selvora
 watch=$build/bench/bench_reveal_watch
+. "$(dirname "$0")/../scripts/lib/display.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-reveal-XXXXXX")
-# A private X server on a free display; it names the display once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+xvfb=
 app=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -31,14 +30,14 @@ export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb LC_NUMERIC=C
 # The program in German where the machine has the locale (this script's own
 # figures stay in the C locale).
 app_locale=()
-if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then app_locale=(LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8); fi
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ ! -s "$work/display" ]; then
-  echo "reveal-desktop: Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
+if have_german_locale; then app_locale=(LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8); fi
+start_xvfb "$work" 1024x768x24
+started=$?
+xvfb=$XVFB_PID
+if [ "$started" -ne 0 ]; then
+  echo "reveal-desktop: Xvfb did not start" >&2
   exit 1
 fi
-export DISPLAY=:$(head -n1 "$work/display")
 
 total=0
 for run in $(seq "$runs"); do

@@ -20,6 +20,7 @@
 # not they meet their goals; the table says which do.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/display.sh
 export LC_ALL=C
 
 scripts/setup.sh test || exit 1
@@ -48,6 +49,8 @@ export XDG_RUNTIME_DIR=$work XDG_DATA_HOME=$work/data
 rows=()
 row() { rows+=("$(printf '%-40s | %-16s | %-58s | %s' "$1" "$2" "$3" "$4")"); }
 verdict() { awk -v ok="$1" 'BEGIN { print (ok ? "meets" : "MISSES") }'; }
+# The reveal's goal: 10 s, give or take 0.1 s.
+reveal_verdict() { verdict "$(awk -v t="$1" 'BEGIN { d = t - 10000; if (d < 0) d = -d; print (t > 0 && d <= 100) }')"; }
 field() { sed -nE "s/.*[ ]$1=([0-9.]+).*/\\1/p" <<<"$2" | head -n1; }
 
 echo "=== machine ==="
@@ -87,15 +90,14 @@ startup() {
 QT_QPA_PLATFORM=offscreen startup offscreen
 
 # A private X server on a free display; it names the display once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ ! -s "$work/display" ]; then
-  cat "$work/xvfb.log"
+start_xvfb "$work" 1024x768x24
+started=$?
+xvfb=$XVFB_PID
+if [ "$started" -ne 0 ]; then
   echo "bench: Xvfb did not start"
   exit 1
 fi
-display=:$(head -n1 "$work/display")
+display=$DISPLAY
 DISPLAY=$display QT_QPA_PLATFORM=xcb startup Xvfb
 
 # --- Store ---------------------------------------------------------------------
@@ -130,7 +132,7 @@ out=$(DISPLAY=$display QT_QPA_PLATFORM=xcb "$bin/bench_reveal" --runs "$reveal_r
 echo "$out"
 ms=$(field painted_mean_ms "$(grep '^result' <<<"$out")")
 row "reveal, click to digits painted (Xvfb)" "10000 +- 100 ms" "${ms:-failed} ms (mean of $reveal_runs)" \
-  "$(verdict "$(awk -v t="${ms:-0}" 'BEGIN { d = t - 10000; if (d < 0) d = -d; print (t > 0 && d <= 100) }')")"
+  "$(reveal_verdict "${ms:-0}")"
 
 echo
 echo "=== reveal under Xvfb, on screen through xdotool: $screen_runs runs ==="
@@ -138,7 +140,7 @@ out=$(bench/reveal-desktop.sh "$build" "$screen_runs")
 echo "$out"
 ms=$(field mean_ms "$(grep '^result' <<<"$out")")
 row "reveal, click to scores on screen (Xvfb)" "10000 +- 100 ms" "${ms:-failed} ms (mean of $screen_runs)" \
-  "$(verdict "$(awk -v t="${ms:-0}" 'BEGIN { d = t - 10000; if (d < 0) d = -d; print (t > 0 && d <= 100) }')")"
+  "$(reveal_verdict "${ms:-0}")"
 
 echo
 echo "load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -16,6 +16,7 @@
 # Screenshots land in OUTDIR (window.png after the reveal, idle.png before).
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/display.sh
 
 binary=${1:-build/test/ui/selvora}
 scale=${2:-1}
@@ -33,25 +34,24 @@ out=$(cd "$out" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-desktop-XXXXXX")
 width=$(px 1024)
 height=$(px 768)
-# A private X server on a free display; it names the display once it is ready.
-Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -dpi "$(px 96)" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+xvfb=
 app=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ ! -s "$work/display" ]; then
-  cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; echo "desktop: 0 passed, 1 failed"; exit 1
+start_xvfb "$work" "${width}x${height}x24" "$(px 96)"
+started=$?
+xvfb=$XVFB_PID
+if [ "$started" -ne 0 ]; then
+  echo "FAIL: Xvfb did not start"; echo "desktop: 0 passed, 1 failed"; exit 1
 fi
-display=:$(head -n1 "$work/display")
-export DISPLAY=$display XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work
+export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work
 # German dates and month names where the machine has the locale.
-if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
+if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 QT_SCALE_FACTOR=$scale "$binary" >"$work/app.log" 2>&1 &

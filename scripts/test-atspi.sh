@@ -9,6 +9,7 @@
 # Each check prints ok/FAIL; the last line is "atspi: N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/display.sh
 
 binary=${1:-build/test/ui/selvora}
 
@@ -39,23 +40,23 @@ if [ $# -eq 0 ] && ! build_program; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-atspi-XXXXXX")
-# A private X server on a free display; it names the display once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+xvfb=
 cleanup() {
-  kill "$xvfb" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ ! -s "$work/display" ]; then
-  cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; echo "atspi: 0 passed, 1 failed"; exit 1
+start_xvfb "$work" 1280x1024x24
+started=$?
+xvfb=$XVFB_PID
+if [ "$started" -ne 0 ]; then
+  echo "FAIL: Xvfb did not start"; echo "atspi: 0 passed, 1 failed"; exit 1
 fi
 mkdir -p "$work/runtime" "$work/data"
 chmod 700 "$work/runtime"
-export DISPLAY=:$(cat "$work/display") XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
-if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
+export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
+if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
 
 # The session bus starts the accessibility bus (at-spi-bus-launcher) and the
 # registry on first use; all of them end with the session. Debian's Python:

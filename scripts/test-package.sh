@@ -9,6 +9,7 @@
 # Needs root or sudo (apt-get installs and removes the package).
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/display.sh
 
 app_id=io.github.selvora.Selvora
 build=build/package
@@ -161,11 +162,9 @@ installed_by_us=1
 check "apt-get installs the package" \
   sh -c "dpkg-query -W -f='\${Status} \${Version}' selvora 2>/dev/null | grep -qx 'install ok installed $version'"
 
-# A private X server on a free display; it names the display once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=:$(cat "$work/display")
+start_xvfb "$work" 1024x768x24
+xvfb=$XVFB_PID
+display=${DISPLAY:-}
 mkdir -p "$work/data" "$work/runtime"
 chmod 700 "$work/runtime"
 DISPLAY=$display XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime /usr/bin/selvora >"$work/app.log" 2>&1 &

@@ -1,0 +1,22 @@
+# Shared by the scripts that run Selvora in a real X window; source it.
+
+# start_xvfb WORKDIR SCREEN [DPI]
+#   Starts a private X server (Xvfb) on a free display; SCREEN is like
+#   1024x768x24. The server names its display once it is ready: then
+#   XVFB_PID holds its process and DISPLAY is exported. Returns 1, with the
+#   server's log on stderr, when it never came up (XVFB_PID is set either way,
+#   so the caller's cleanup can end it).
+start_xvfb() {
+  local work=$1 screen=$2 dpi=${3:-96}
+  Xvfb -displayfd 3 -screen 0 "$screen" -dpi "$dpi" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  if [ ! -s "$work/display" ]; then
+    cat "$work/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=:$(head -n1 "$work/display")
+}
+
+# True when the machine has the German locale the checks and screenshots run in.
+have_german_locale() { locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; }
