@@ -15,6 +15,7 @@ runs=${2:-2}
 binary=$build/ui/selvora
 watch=$build/bench/bench_reveal_watch
 . "$(dirname "$0")/../scripts/lib/display.sh"
+. "$(dirname "$0")/../scripts/lib/pointer.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-reveal-XXXXXX")
 xvfb=
@@ -44,40 +45,19 @@ for run in $(seq "$runs"); do
   export XDG_DATA_HOME=$work/data-$run
   env "${app_locale[@]}" "$binary" >"$work/app.log" 2>&1 &
   app=$!
-  window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --class selvora 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  if [ -z "$window" ]; then
+  if ! window=$(find_selvora_window); then
     echo "reveal-desktop: no Selvora window appeared; its output:" >&2
     sed 's/^/    /' "$work/app.log" >&2
     exit 1
   fi
   sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  client_x=$X
-  client_y=$((Y + HEIGHT - 658))
-  at() { echo $((client_x + $1)) $((client_y + $2)); }
-  move() { xdotool mousemove $(at "$1" "$2"); sleep 0.15; }
-  click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
-
-  move 300 520                 # bare background
-  move 100 605                 # onto the birth-date field: its calendar opens
-  move 100 560
-  click 93 532                 # a day in its third week
-  move 230 605                 # bare background closes it
-  click 316 605                # the first-name field
-  xdotool type --delay 40 "Anna"
-  move 480 605                 # onto the month field: the forecast calendar opens
-  move 480 560
-  click 579 455                # its next-month arrow
-  move 300 520                 # out over the bare background: it closes
-  move 648 587                 # onto "Ihre Selvora berechnen"; bench_reveal_watch clicks it
+  pointer_on "$window"
+  fill_in_forecast Anna
+  move $CALCULATE_AT           # onto "Ihre Selvora berechnen"; bench_reveal_watch clicks it
   sleep 0.5
-  read -r sx sy <<<"$(at 270 28)"
-  line=$("$watch" "$sx" "$sy" 400 380) || exit 1
+  read -r left top width height <<<"$SCORE_AREA"
+  read -r sx sy <<<"$(at "$left" "$top")"
+  line=$("$watch" "$sx" "$sy" "$(px "$width")" "$(px "$height")") || exit 1
   ms=$(sed -E 's/.*clicked_ms=([0-9.]+).*/\1/' <<<"$line")
   echo "run $run: click -> scores on screen $ms ms ($line)"
   total=$(awk -v a="$total" -v b="$ms" 'BEGIN { print a + b }')

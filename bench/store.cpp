@@ -13,10 +13,15 @@
 //   Save/N     one stored forecast replaced by another (the record count stays N)
 //   OpenKey/N  only the accessor's open and release, no read or write: what
 //              every operation pays before it does its work
+//   CheckedOpen/N  the same open when the hive's files have changed since they
+//              last passed the full page check, so the open runs it again: what
+//              the first operation of a session pays, and the first after
+//              another program wrote
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -249,15 +254,40 @@ void Save(benchmark::State& state, const Hive* hive) {
   state.counters["records"] = static_cast<double>(hive->records);
 }
 
+// The program's key opened by a new accessor, which is then released.
+bool OpensAndReleasesKey(const fs::path& hive) {
+  TRegistry registry(hive);
+  registry.SetRootKey(selvora::RegistryRoot::LocalMachine);
+  return registry.OpenKey(ForecastStore::kKey, true);
+}
+
 void OpenKey(benchmark::State& state, const Hive* hive) {
   for (auto _ : state) {
-    TRegistry registry(hive->file);
-    registry.SetRootKey(selvora::RegistryRoot::LocalMachine);
-    if (!registry.OpenKey(ForecastStore::kKey, true)) {
+    if (!OpensAndReleasesKey(hive->file)) {
       state.SkipWithError("the key cannot be opened");
       break;
     }
   }
+  state.counters["records"] = static_cast<double>(hive->records);
+}
+
+// Every iteration first moves the hive's modification time by a microsecond
+// (back and forth, and back to where it was at the end), which is all it takes
+// for the open to see a changed file. Nothing in the hive changes.
+void CheckedOpen(benchmark::State& state, const Hive* hive) {
+  const fs::file_time_type original = fs::last_write_time(hive->file);
+  bool moved = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    moved = !moved;
+    fs::last_write_time(hive->file, moved ? original + std::chrono::microseconds(1) : original);
+    state.ResumeTiming();
+    if (!OpensAndReleasesKey(hive->file)) {
+      state.SkipWithError("the key cannot be opened");
+      break;
+    }
+  }
+  fs::last_write_time(hive->file, original);
   state.counters["records"] = static_cast<double>(hive->records);
 }
 
@@ -294,6 +324,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("Load/" + n).c_str(), Load, &hive)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark(("Save/" + n).c_str(), Save, &hive)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark(("OpenKey/" + n).c_str(), OpenKey, &hive)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("CheckedOpen/" + n).c_str(), CheckedOpen, &hive)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
   }

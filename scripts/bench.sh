@@ -31,7 +31,7 @@ store_min_time=${STORE_MIN_TIME:-0.5}
 reveal_runs=${REVEAL_RUNS:-3}
 screen_runs=${SCREEN_RUNS:-2}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null || exit 1
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSELVORA_BENCH=ON >/dev/null || exit 1
 cmake --build "$build" || exit 1
 bin=$build/bench
 
@@ -59,6 +59,13 @@ mem=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 qt=$(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null)
 sqlite=$(sqlite3 --version 2>/dev/null | cut -d' ' -f1)
 echo "nproc $(nproc), CPU $cpu, memory $mem, Qt $qt, SQLite $sqlite, $(uname -sr)"
+# What the disk under the hives costs: 200 synchronous 4 KiB writes, as one
+# flush of a commit is.
+mkdir -p build/bench-data
+dsync=$(dd if=/dev/zero of=build/bench-data/dsync.tmp bs=4k count=200 oflag=dsync 2>&1 |
+  sed -nE 's/.* copied, ([0-9.e+-]+) s,.*/\1/p')
+rm -f build/bench-data/dsync.tmp
+echo "disk: one 4 KiB synchronous write (dd oflag=dsync) $(awk -v s="$dsync" 'BEGIN { printf "%.2f", s * 1000 / 200 }') ms"
 echo "load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # --- Start-up ------------------------------------------------------------------
@@ -102,8 +109,7 @@ DISPLAY=$display QT_QPA_PLATFORM=xcb startup Xvfb
 
 # --- Store ---------------------------------------------------------------------
 echo
-echo "=== store: Load and Save on hives of 10, 10,000 and 1,000,000 records ==="
-mkdir -p build/bench-data
+echo "=== store: Load, Save, OpenKey and CheckedOpen on hives of 10, 10,000 and 1,000,000 records ==="
 SELVORA_BENCH_DATA=build/bench-data "$bin/bench_store" --benchmark_min_time="$store_min_time" \
   --benchmark_out="$work/store.csv" --benchmark_out_format=csv
 store() {  # real time in microseconds of one benchmark, from the CSV
@@ -124,6 +130,8 @@ for op in Load Save; do
 done
 echo "OpenKey (open and release only, no read or write): 10: $(store OpenKey/10) us, 10,000: $(store OpenKey/10000) us," \
   "1,000,000: $(store OpenKey/1000000) us"
+echo "CheckedOpen (the same with the full page check, a session's first open): 10: $(store CheckedOpen/10) us," \
+  "10,000: $(store CheckedOpen/10000) us, 1,000,000: $(store CheckedOpen/1000000) us"
 
 # --- Reveal --------------------------------------------------------------------
 echo

@@ -17,16 +17,16 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/display.sh
+. scripts/lib/pointer.sh
 
 binary=${1:-build/test/ui/selvora}
 scale=${2:-1}
 if ! [[ "$scale" =~ ^[0-9]+(\.[0-9]+)?$ ]]; then echo "desktop-forecast.sh: scale '$scale' is not a number" >&2; exit 2; fi
-# The scale in hundredths ("1.5" is 150), and 96-dpi units to screen pixels, rounded.
+# The scale in hundredths ("1.5" is 150).
 scale_fraction=${scale#*.}
 [ "$scale_fraction" = "$scale" ] && scale_fraction=
 scale_fraction=${scale_fraction}00
-scale_pct=$((10#${scale%%.*} * 100 + 10#${scale_fraction:0:2}))
-px() { echo $((($1 * scale_pct + 50) / 100)); }
+POINTER_SCALE_PCT=$((10#${scale%%.*} * 100 + 10#${scale_fraction:0:2}))
 out=${3:-build/desktop}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -56,29 +56,20 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 QT_SCALE_FACTOR=$scale "$binary" >"$work/app.log" 2>&1 &
 app=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --class selvora 2>/dev/null | head -n1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-if [ -z "$window" ]; then
+if ! window=$(find_selvora_window); then
   echo "FAIL: no Selvora window appeared"; cat "$work/app.log"
   echo "desktop: 0 passed, 1 failed"
   exit 1
 fi
 sleep 0.5
 
-# Client coordinates (96-dpi units) to screen pixels: the client area is the
-# bottom 658 units of the window, below the menu bar.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-client_x=$X
-client_y=$((Y + HEIGHT - $(px 658)))
-at() { echo $((client_x + $(px "$1"))) $((client_y + $(px "$2"))); }
-move() { xdotool mousemove $(at "$1" "$2"); sleep 0.15; }
-click() { move "$1" "$2"; xdotool click 1; sleep 0.3; }
+pointer_on "$window"
 shot() { import -window root -crop "$(px 726)x$((HEIGHT))+$X+$Y" "$1"; }
-scores() { import -window root -crop "$(px 400)x$(px 380)+$(at 270 28 | tr ' ' '+')" "$1"; }
+scores() {
+  local left top width height
+  read -r left top width height <<<"$SCORE_AREA"
+  import -window root -crop "$(px "$width")x$(px "$height")+$(at "$left" "$top" | tr ' ' '+')" "$1"
+}
 
 passed=0
 failed=0
@@ -88,18 +79,8 @@ check() {
 
 shot "$out/idle.png"
 scores "$work/before.png"
-move 300 520                 # bare background
-move 100 605                 # onto the birth-date field: its calendar opens
-move 100 560                 # up into the open calendar
-click 93 532                 # a day in its third week
-move 230 605                 # bare background closes it
-click 316 605                # the first-name field
-xdotool type --delay 40 "Anna"
-move 480 605                 # onto the month field: the forecast calendar opens
-move 480 560
-click 579 455                # its next-month arrow
-move 300 520                 # out over the bare background: it closes
-click 648 587                # "Ihre Selvora berechnen"
+fill_in_forecast Anna
+click $CALCULATE_AT          # "Ihre Selvora berechnen"
 sleep 10.8                   # the reveal
 shot "$out/window.png"
 scores "$work/first.png"

@@ -3,6 +3,7 @@
 #   scripts/setup.sh run    what building and starting the program needs
 #   scripts/setup.sh test   that, plus everything the tests use
 set -euo pipefail
+. "$(dirname "$0")/lib/packages.sh"
 
 run_packages=(
   cmake ninja-build g++ pkg-config
@@ -25,18 +26,10 @@ want_german_locale() {
   ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'
 }
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then missing+=("$p"); fi
-done
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing "${packages[@]}"
 if want_german_locale "${1:-run}"; then
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
   "${sudo[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   "${sudo[@]}" locale-gen >/dev/null
 fi

@@ -10,21 +10,11 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/display.sh
+. scripts/lib/packages.sh
 
 binary=${1:-build/test/ui/selvora}
 
-packages=(python3-pyatspi at-spi2-core xvfb xdotool)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
-  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing python3-pyatspi at-spi2-core xvfb xdotool
 
 # The binary of the linux leg; a clean tree builds just the program.
 build_program() {

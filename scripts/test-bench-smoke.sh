@@ -35,10 +35,12 @@ check() {  # check NAME COMMAND...: runs the command, its output into the log
 has() { grep -q "$1" "$work/out"; }
 
 targets=(bench_spawn bench_startup_selvora bench_startup_bare bench_store bench_reveal bench_reveal_watch selvora)
+# The benchmarks are off in a plain configure: turned on here, in an existing
+# tree too (a new one is RelWithDebInfo, as the linux leg's).
 configure_and_build() {
-  if [ ! -f "$build/build.ninja" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
-  fi
+  local type=()
+  [ -f "$build/CMakeCache.txt" ] || type=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  cmake -S . -B "$build" -G Ninja "${type[@]}" -DSELVORA_BENCH=ON || return 1
   cmake --build "$build" --target "${targets[@]}"
 }
 if configure_and_build >"$work/build.log" 2>&1; then
@@ -57,9 +59,9 @@ check "bench_startup_bare shows its window and ends on its first paint" "$bin/be
 check "bench_spawn runs both once and reports their ratio" \
   bash -c "'$bin/bench_spawn' --runs 1 --warmup 0 selvora='$bin/bench_startup_selvora' bare='$bin/bench_startup_bare' \
     | tee /dev/stderr | grep -q '^ratio selvora/bare time_mean=[0-9.]* .*rss_median=[0-9.]*$'"
-check "bench_store builds a small hive and runs Load, Save and OpenKey on it" \
+check "bench_store builds a small hive and runs Load, Save, OpenKey and CheckedOpen on it" \
   env SELVORA_BENCH_DATA="$work/hives" SELVORA_BENCH_SIZES=10 "$bin/bench_store" --benchmark_min_time=0.01
-for b in Load/10 Save/10 OpenKey/10; do
+for b in Load/10 Save/10 OpenKey/10 CheckedOpen/10; do
   if has "^$b/real_time .* records=10$"; then
     echo "ok: bench_store reported $b"
     passed=$((passed + 1))

@@ -6,6 +6,7 @@
 # "fuzz-replay: N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/counts.sh
 
 build=build/fuzz
 if ! CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DSELVORA_FUZZ=ON >/dev/null ||
@@ -18,12 +19,10 @@ fi
 log=$build/replay.log
 ctest --test-dir "$build" --output-on-failure -j2 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
-line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n1)
-if [ -z "$line" ]; then
+if ! counts=$(test_counts "$log"); then
   echo "fuzz-replay: no input was replayed"
   exit 1
 fi
-total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
-failed=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
-echo "fuzz-replay: $((total - failed)) passed, $failed failed"
+read -r good bad <<<"$counts"
+echo "fuzz-replay: $good passed, $bad failed"
 exit "$status"

@@ -10,22 +10,14 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/display.sh
+. scripts/lib/packages.sh
 
 app_id=io.github.selvora.Selvora
 build=build/package
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 
-tools=(desktop-file-utils appstream dpkg-dev xvfb xdotool x11-utils imagemagick)
-missing=()
-for p in "${tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing desktop-file-utils appstream dpkg-dev xvfb xdotool x11-utils imagemagick
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-package-XXXXXX")
 chmod 755 "$work"  # apt reads the package from here as its own user
@@ -93,7 +85,7 @@ icons_have_their_sizes() {
 
 echo "Building (Release) in $build ..."
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-         -DBUILD_TESTING=OFF -DSELVORA_BENCH=OFF >"$work/configure.log" 2>&1 &&
+         -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 &&
        cmake --build "$build" >"$work/build.log" 2>&1; }; then
   cat "$work/configure.log" "$work/build.log"
   echo "FAIL: release build"

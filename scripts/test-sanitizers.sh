@@ -7,11 +7,11 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/asan
-flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1 -g"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
-  -DSELVORA_GUI=OFF -DSELVORA_BENCH=OFF >/dev/null || exit 1
+# A debug build keeps the assertions; SELVORA_SANITIZE (cmake/SelvoraCompilerFlags.cmake)
+# adds the sanitizers to every target.
+cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
+  -DSELVORA_SANITIZE=address,undefined -DSELVORA_GUI=OFF >/dev/null || exit 1
 # Everything the tree builds without the window: the libraries and the test
 # executables (core_tests, store_tests, reliability_tests).
 cmake --build "$build" || exit 1

@@ -11,7 +11,7 @@ build=build/windows
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING=ON -DSELVORA_GUI=OFF -DSELVORA_BENCH=OFF >/dev/null
+  -DBUILD_TESTING=ON -DSELVORA_GUI=OFF >/dev/null
 cmake --build "$build"
 
 # Debian keeps the 64-bit loader outside PATH.

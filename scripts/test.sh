@@ -6,6 +6,7 @@
 # Ends with one line "Summary: N passed, N failed" over all legs; exits non-zero when any test fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/counts.sh
 
 scripts/setup.sh test || exit 1
 
@@ -22,23 +23,17 @@ leg() {
   echo "=== $name ==="
   "$@" 2>&1 | tee "$logdir/$name.log"
   local status=${PIPESTATUS[0]}
-  local line plain total bad
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$logdir/$name.log" | tail -n1)
-  plain=$(grep -E '^[A-Za-z-]+: [0-9]+ passed, [0-9]+ failed' "$logdir/$name.log" | tail -n1)
-  if [ -z "$line" ] && [ -n "$plain" ]; then
-    passed=$((passed + $(sed -E 's/^[^:]+: ([0-9]+) passed.*/\1/' <<<"$plain")))
-    failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$plain")))
-    line=$plain
-  elif [ -n "$line" ]; then
-    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
-    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
-    passed=$((passed + total - bad))
+  local counts counted= good bad
+  if counts=$(test_counts "$logdir/$name.log"); then
+    read -r good bad <<<"$counts"
+    passed=$((passed + good))
     failed=$((failed + bad))
+    counted=1
   fi
   if [ "$status" -ne 0 ]; then
     broken+=("$name")
     # A leg that broke before its tests ran counts as one failure.
-    [ -z "$line" ] && failed=$((failed + 1))
+    [ -z "$counted" ] && failed=$((failed + 1))
   fi
 }
 

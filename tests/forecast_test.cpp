@@ -121,11 +121,11 @@ TEST(ScoreDigit, OnlyZeroToEight) {
 }
 
 TEST(Text, Utf8DiagnosticsKeepEverythingButLoneSurrogates) {
-  const Text mixed = u"März 😀 \\ %s";
-  EXPECT_EQ(FromUtf8(ToUtf8(mixed)), mixed);
-  EXPECT_EQ(ToUtf8(Text(1, u'\xDC00')), "\xEF\xBF\xBD");
-  EXPECT_EQ(FromUtf8("\xC3"), u"\uFFFD") << "a cut sequence";
-  EXPECT_EQ(FromUtf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD") << "an encoded surrogate is not UTF-8";
+  EXPECT_EQ(ToUtf8(u"März 😀 \\ %s"), "M\xC3\xA4rz \xF0\x9F\x98\x80 \\ %s") << "one, two, four bytes; a pair joined";
+  EXPECT_EQ(ToUtf8(u"\u0800\uFFFF"), "\xE0\xA0\x80\xEF\xBF\xBF") << "the ends of the three-byte range";
+  EXPECT_EQ(ToUtf8(Text(1, u'\xDC00')), "\xEF\xBF\xBD") << "a lone low surrogate";
+  EXPECT_EQ(ToUtf8(Text{u'\xD800', u'a'}), "\xEF\xBF\xBD" "a") << "a high surrogate without its low one";
+  EXPECT_EQ(ToUtf8(Text(1, u'\xD83D')), "\xEF\xBF\xBD") << "a high surrogate at the end";
 }
 
 }  // namespace
