@@ -17,37 +17,25 @@ watch=$build/bench/bench_reveal_watch
 . "$(dirname "$0")/../scripts/lib/display.sh"
 . "$(dirname "$0")/../scripts/lib/pointer.sh"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-reveal-XXXXXX")
-xvfb=
-app=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb LC_NUMERIC=C
+private_work reveal
+export XDG_RUNTIME_DIR=$WORK QT_QPA_PLATFORM=xcb LC_NUMERIC=C
 # The program in German where the machine has the locale (this script's own
 # figures stay in the C locale).
 app_locale=()
 if have_german_locale; then app_locale=(LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8); fi
-start_xvfb "$work" 1024x768x24
-started=$?
-xvfb=$XVFB_PID
-if [ "$started" -ne 0 ]; then
+if ! start_xvfb "$WORK" 1024x768x24; then
   echo "reveal-desktop: Xvfb did not start" >&2
   exit 1
 fi
 
 total=0
 for run in $(seq "$runs"); do
-  export XDG_DATA_HOME=$work/data-$run
-  env "${app_locale[@]}" "$binary" >"$work/app.log" 2>&1 &
-  app=$!
+  export XDG_DATA_HOME=$WORK/data-$run
+  env "${app_locale[@]}" "$binary" >"$WORK/app.log" 2>&1 &
+  APP_PID=$!
   if ! window=$(find_selvora_window); then
     echo "reveal-desktop: no Selvora window appeared; its output:" >&2
-    sed 's/^/    /' "$work/app.log" >&2
+    sed 's/^/    /' "$WORK/app.log" >&2
     exit 1
   fi
   sleep 0.5
@@ -61,8 +49,8 @@ for run in $(seq "$runs"); do
   ms=$(sed -E 's/.*clicked_ms=([0-9.]+).*/\1/' <<<"$line")
   echo "run $run: click -> scores on screen $ms ms ($line)"
   total=$(awk -v a="$total" -v b="$ms" 'BEGIN { print a + b }')
-  kill "$app" 2>/dev/null
-  wait "$app" 2>/dev/null
-  app=
+  kill "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null
+  APP_PID=
 done
 awk -v t="$total" -v n="$runs" 'BEGIN { printf "result reveal_screen runs=%d mean_ms=%.1f\n", n, t / n }'

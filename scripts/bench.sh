@@ -35,16 +35,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -
 cmake --build "$build" || exit 1
 bin=$build/bench
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-bench-XXXXXX")
-chmod 700 "$work"
-xvfb=
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_RUNTIME_DIR=$work XDG_DATA_HOME=$work/data
+private_work bench
+export XDG_RUNTIME_DIR=$WORK XDG_DATA_HOME=$WORK/data
 
 rows=()
 row() { rows+=("$(printf '%-40s | %-16s | %-58s | %s' "$1" "$2" "$3" "$4")"); }
@@ -97,10 +89,7 @@ startup() {
 QT_QPA_PLATFORM=offscreen startup offscreen
 
 # A private X server on a free display; it names the display once it is ready.
-start_xvfb "$work" 1024x768x24
-started=$?
-xvfb=$XVFB_PID
-if [ "$started" -ne 0 ]; then
+if ! start_xvfb "$WORK" 1024x768x24; then
   echo "bench: Xvfb did not start"
   exit 1
 fi
@@ -111,12 +100,12 @@ DISPLAY=$display QT_QPA_PLATFORM=xcb startup Xvfb
 echo
 echo "=== store: Load, Save, OpenKey and CheckedOpen on hives of 10, 10,000 and 1,000,000 records ==="
 SELVORA_BENCH_DATA=build/bench-data "$bin/bench_store" --benchmark_min_time="$store_min_time" \
-  --benchmark_out="$work/store.csv" --benchmark_out_format=csv
+  --benchmark_out="$WORK/store.csv" --benchmark_out_format=csv
 store() {  # real time in microseconds of one benchmark, from the CSV
-  awk -F, -v name="\"$1/real_time\"" '$1 == name { printf "%.0f", $3 }' "$work/store.csv"
+  awk -F, -v name="\"$1/real_time\"" '$1 == name { printf "%.0f", $3 }' "$WORK/store.csv"
 }
 store_cpu() {
-  awk -F, -v name="\"$1/real_time\"" '$1 == name { printf "%.0f", $4 }' "$work/store.csv"
+  awk -F, -v name="\"$1/real_time\"" '$1 == name { printf "%.0f", $4 }' "$WORK/store.csv"
 }
 for op in Load Save; do
   for n in 10 10000 1000000; do
@@ -134,21 +123,23 @@ echo "CheckedOpen (the same with the full page check, a session's first open): 1
   "10,000: $(store CheckedOpen/10000) us, 1,000,000: $(store CheckedOpen/1000000) us"
 
 # --- Reveal --------------------------------------------------------------------
-echo
-echo "=== reveal under Xvfb, from inside the program: $reveal_runs runs ==="
-out=$(DISPLAY=$display QT_QPA_PLATFORM=xcb "$bin/bench_reveal" --runs "$reveal_runs" 2>/dev/null)
-echo "$out"
-ms=$(field painted_mean_ms "$(grep '^result' <<<"$out")")
-row "reveal, click to digits painted (Xvfb)" "10000 +- 100 ms" "${ms:-failed} ms (mean of $reveal_runs)" \
-  "$(reveal_verdict "${ms:-0}")"
-
-echo
-echo "=== reveal under Xvfb, on screen through xdotool: $screen_runs runs ==="
-out=$(bench/reveal-desktop.sh "$build" "$screen_runs")
-echo "$out"
-ms=$(field mean_ms "$(grep '^result' <<<"$out")")
-row "reveal, click to scores on screen (Xvfb)" "10000 +- 100 ms" "${ms:-failed} ms (mean of $screen_runs)" \
-  "$(reveal_verdict "${ms:-0}")"
+# reveal HOW RUNS FIELD FIGURE COMMAND...: runs one way of timing the reveal,
+# shows what it prints, and adds the row FIGURE from FIELD of its result line.
+reveal() {
+  local how=$1 runs=$2 key=$3 figure=$4 out ms
+  shift 4
+  echo
+  echo "=== reveal under Xvfb, $how: $runs runs ==="
+  out=$("$@")
+  echo "$out"
+  ms=$(field "$key" "$(grep '^result' <<<"$out")")
+  row "$figure" "10000 +- 100 ms" "${ms:-failed} ms (mean of $runs)" "$(reveal_verdict "${ms:-0}")"
+}
+# Qt's own chatter on stderr is not shown.
+inside() { DISPLAY=$display QT_QPA_PLATFORM=xcb "$bin/bench_reveal" --runs "$reveal_runs" 2>/dev/null; }
+reveal "from inside the program" "$reveal_runs" painted_mean_ms "reveal, click to digits painted (Xvfb)" inside
+reveal "on screen through xdotool" "$screen_runs" mean_ms "reveal, click to scores on screen (Xvfb)" \
+  bench/reveal-desktop.sh "$build" "$screen_runs"
 
 echo
 echo "load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -31,33 +31,21 @@ out=${3:-build/desktop}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-desktop-XXXXXX")
+private_work desktop
 width=$(px 1024)
 height=$(px 768)
-xvfb=
-app=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_xvfb "$work" "${width}x${height}x24" "$(px 96)"
-started=$?
-xvfb=$XVFB_PID
-if [ "$started" -ne 0 ]; then
+if ! start_xvfb "$WORK" "${width}x${height}x24" "$(px 96)"; then
   echo "FAIL: Xvfb did not start"; echo "desktop: 0 passed, 1 failed"; exit 1
 fi
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work
+export XDG_DATA_HOME=$WORK/data XDG_RUNTIME_DIR=$WORK
 # German dates and month names where the machine has the locale.
 if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-QT_SCALE_FACTOR=$scale "$binary" >"$work/app.log" 2>&1 &
-app=$!
+QT_SCALE_FACTOR=$scale "$binary" >"$WORK/app.log" 2>&1 &
+APP_PID=$!
 if ! window=$(find_selvora_window); then
-  echo "FAIL: no Selvora window appeared"; cat "$work/app.log"
+  echo "FAIL: no Selvora window appeared"; cat "$WORK/app.log"
   echo "desktop: 0 passed, 1 failed"
   exit 1
 fi
@@ -78,12 +66,12 @@ check() {
 }
 
 shot "$out/idle.png"
-scores "$work/before.png"
+scores "$WORK/before.png"
 fill_in_forecast Anna
 click $CALCULATE_AT          # "Ihre Selvora berechnen"
 sleep 10.8                   # the reveal
 shot "$out/window.png"
-scores "$work/first.png"
+scores "$WORK/first.png"
 
 hive=$XDG_DATA_HOME/selvora/machine-hive.sqlite3
 record=$(sqlite3 "$hive" "SELECT name || '=' || text FROM forecast" 2>/dev/null)
@@ -91,7 +79,7 @@ echo "stored: $record"
 check "forecast stored as 18 digits under Anna + month label" \
   '[[ "$record" =~ ^Anna[[:alpha:]ä]+\ -\ [0-9]{4}=[0-8]{18}$ ]]'
 
-changed=$(compare -metric AE "$work/before.png" "$work/first.png" null: 2>&1 || true)
+changed=$(compare -metric AE "$WORK/before.png" "$WORK/first.png" null: 2>&1 || true)
 check "the reveal replaced the placeholders (differing pixels: $changed)" '[ "${changed%% *}" != 0 ]'
 
 # The same month again: back one month (the start month), forward again.
@@ -100,8 +88,8 @@ move 480 560
 click 411 455                # previous-month arrow
 click 579 455                # next-month arrow: the forecast's month once more
 move 300 520
-scores "$work/second.png"
-diff_pixels=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
+scores "$WORK/second.png"
+diff_pixels=$(compare -metric AE "$WORK/first.png" "$WORK/second.png" null: 2>&1 || true)
 check "second pick of the month shows the same digits (differing pixels: $diff_pixels)" '[ "$diff_pixels" = 0 ]'
 placeholder_check=$(sqlite3 "$hive" "SELECT count(*) FROM forecast" 2>/dev/null)
 check "exactly one forecast stored (found: $placeholder_check)" '[ "$placeholder_check" = 1 ]'

@@ -29,36 +29,26 @@ if [ $# -eq 0 ] && ! build_program; then
   exit 1
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-atspi-XXXXXX")
-xvfb=
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_xvfb "$work" 1280x1024x24
-started=$?
-xvfb=$XVFB_PID
-if [ "$started" -ne 0 ]; then
+private_work atspi
+if ! start_xvfb "$WORK" 1280x1024x24; then
   echo "FAIL: Xvfb did not start"; echo "atspi: 0 passed, 1 failed"; exit 1
 fi
-mkdir -p "$work/runtime" "$work/data"
-chmod 700 "$work/runtime"
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$WORK/runtime" "$WORK/data"
+chmod 700 "$WORK/runtime"
+export XDG_DATA_HOME=$WORK/data XDG_RUNTIME_DIR=$WORK/runtime
 if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
 
 # The session bus starts the accessibility bus (at-spi-bus-launcher) and the
 # registry on first use; all of them end with the session. Debian's Python:
 # that is where python3-pyatspi lives. What the buses say goes to a log,
 # shown when something fails.
-timeout 180 dbus-run-session -- /usr/bin/python3 tests/atspi/atspi_check.py "$binary" 2>"$work/stderr.log" |
-  grep --line-buffered -v '^SpiRegistry daemon is running' | tee "$work/out.log"
+timeout 180 dbus-run-session -- /usr/bin/python3 tests/atspi/atspi_check.py "$binary" 2>"$WORK/stderr.log" |
+  grep --line-buffered -v '^SpiRegistry daemon is running' | tee "$WORK/out.log"
 status=${PIPESTATUS[0]}
-[ "$status" -eq 0 ] || grep -v 'Failed to set fd limit' "$work/stderr.log"
-if ! grep -qE '^atspi: [0-9]+ passed, [0-9]+ failed' "$work/out.log"; then
+[ "$status" -eq 0 ] || grep -v 'Failed to set fd limit' "$WORK/stderr.log"
+if ! grep -qE '^atspi: [0-9]+ passed, [0-9]+ failed' "$WORK/out.log"; then
   echo "FAIL: the AT-SPI check ended early (status $status)"
-  echo "atspi: $(grep -c '^ok:' "$work/out.log") passed, $(($(grep -c '^FAIL:' "$work/out.log") + 1)) failed"
+  echo "atspi: $(grep -c '^ok:' "$WORK/out.log") passed, $(($(grep -c '^FAIL:' "$WORK/out.log") + 1)) failed"
   exit 1
 fi
 exit "$status"

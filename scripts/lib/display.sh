@@ -1,5 +1,24 @@
 # Shared by the scripts that run Selvora in a real X window; source it.
 
+# private_work NAME
+#   Makes WORK, a new folder only this user can enter, for one run of the
+#   script, and sees to it that at exit the program in APP_PID and the X
+#   server in XVFB_PID (each where set) are ended and WORK is removed. Call it
+#   from the script itself, not in a subshell: it sets the EXIT trap.
+private_work() {
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/selvora-$1-XXXXXX") || return 1
+  chmod 700 "$WORK"
+  APP_PID=
+  XVFB_PID=
+  trap end_private_work EXIT
+}
+end_private_work() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+
 # start_xvfb WORKDIR SCREEN [DPI]
 #   Starts a private X server (Xvfb) on a free display; SCREEN is like
 #   1024x768x24. The server names its display once it is ready: then
