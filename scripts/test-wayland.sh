@@ -163,8 +163,11 @@ check "the program starts and the shell maps its window (app id $app_id)" true
 client=$(region 0 0 726 658)
 if wait_for "$work/desktop.png" "$client" changed "$work/first.png"; then :; fi
 painted=$AE
-check "its first frame is on the compositor's output ($painted of $((726 * 658)) client pixels differ from the bare desktop)" \
-  '[ "$painted" -gt $((726 * 658 * 9 / 10)) ]'
+# The window's face, at a spot of bare background: light grey, not an empty
+# (black or transparent) buffer.
+face=$(convert "$work/first.png[1x1+$(gx 300)+$(gy 520)]" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
+check "its first frame is on the compositor's output ($painted of $((726 * 658)) client pixels differ from the bare desktop; face $face)" \
+  '[ "$painted" -gt $((726 * 658 * 9 / 10)) ] && read -r r g b <<<"$face" && [ "$r" -gt 180 ] && [ "$g" -gt 180 ] && [ "$b" -gt 180 ]'
 
 # --- Hover calendars -----------------------------------------------------------
 move 300 520                  # bare background
@@ -220,8 +223,10 @@ check "the month pick writes the month label into Edit3" '[ "$AE" != 0 ]'
 # and the forecast is saved. Screenshots are taken all along.
 clock=$(region 634 512 24 24)
 scores=$(region 270 28 400 380)
-click 648 587                 # "Ihre Selvora berechnen"
+move 648 587                  # "Ihre Selvora berechnen"
 clicked_at=$(date +%s%N)
+wl_cmd down >/dev/null
+wl_cmd up >/dev/null
 record=
 faces=()
 while [ "$(ms_since "$clicked_at")" -lt 15000 ]; do
@@ -230,7 +235,6 @@ while [ "$(ms_since "$clicked_at")" -lt 15000 ]; do
   fi
   record=$(sqlite3 "$hive" "SELECT name || '=' || text FROM forecast" 2>/dev/null)
   [ -n "$record" ] && break
-  sleep 0.2
 done
 reveal_ms=$(ms_since "$clicked_at")
 distinct_faces=$(printf '%s\n' "${faces[@]}" | sort -u | grep -c .)
@@ -238,11 +242,11 @@ echo "stored: $record"
 echo "time: forecast saved ${reveal_ms} ms after the click"
 check "the forecast is stored as 18 digits under Anna + month label" \
   '[[ "$record" =~ ^Anna[[:alpha:]ä]+\ -\ [0-9]{4}=[0-8]{18}$ ]]'
-check "the reveal took its ten one-second ticks (saved after ${reveal_ms} ms)" '[ "$reveal_ms" -ge 9000 ]'
+check "the reveal took its ten one-second ticks (saved after ${reveal_ms} ms)" '[ -n "$record" ] && [ "$reveal_ms" -ge 9000 ]'
 check "the clock showed both faces during the reveal ($distinct_faces distinct, ${#faces[@]} screenshots)" \
   '[ "$distinct_faces" -ge 2 ]'
 wait_for "$work/idle.png" "$clock" same "$work/after.png"
-check "the clock is hidden again after the reveal" '[ "$AE" = 0 ]'
+check "the clock is hidden again after the reveal" '[ -n "$record" ] && [ "$AE" = 0 ]'
 AE=$(differing "$work/idle.png" "$work/after.png" "$scores")
 check "the scores replaced the placeholders on screen ($AE pixels changed)" '[ "$AE" != 0 ]'
 
