@@ -102,7 +102,25 @@ find_window() {
 gx() { echo $((win_x + margin + $1)); }
 gy() { echo $((win_y + win_h - margin - 658 + $1)); }
 region() { echo "${3}x${4}+$(gx "$1")+$(gy "$2")"; }
-move() { wl_cmd move "$(gx "$1")" "$(gy "$2")" >/dev/null; sleep 0.1; }
+# The pointer, in client coordinates. move glides there in steps of at most
+# 8 pixels, as a mouse does, so it crosses whatever lies on the way; jump
+# puts it there at once (as a tablet pen can), crossing nothing.
+ptr_x=0 ptr_y=0
+jump() {
+  wl_cmd move "$(gx "$1")" "$(gy "$2")" >/dev/null
+  ptr_x=$1 ptr_y=$2
+  sleep 0.1
+}
+move() {
+  local dx=$(($1 - ptr_x)) dy=$(($2 - ptr_y)) steps i
+  steps=$(((${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / 8 + 1))
+  for ((i = 1; i <= steps; i++)); do
+    wl_cmd move $((win_x + margin + ptr_x + dx * i / steps)) \
+      $((win_y + win_h - margin - 658 + ptr_y + dy * i / steps)) >/dev/null
+  done
+  ptr_x=$1 ptr_y=$2
+  sleep 0.1
+}
 click() { move "$1" "$2"; wl_cmd down >/dev/null; wl_cmd up >/dev/null; sleep 0.2; }
 
 # Differing pixels of two screenshots inside one region (a geometry).
@@ -170,7 +188,7 @@ check "its first frame is on the compositor's output ($painted of $((726 * 658))
   '[ "$painted" -gt $((726 * 658 * 9 / 10)) ] && read -r r g b <<<"$face" && [ "$r" -gt 180 ] && [ "$g" -gt 180 ] && [ "$b" -gt 180 ]'
 
 # --- Hover calendars -----------------------------------------------------------
-move 300 520                  # bare background
+jump 300 520                  # into the window, onto bare background
 sleep 0.3
 wl_shot "$work/idle.png"
 cal1=$(region 24 446 191 154)
@@ -180,21 +198,29 @@ cal2=$(region 400 446 191 154)
 cal1_top=$(region 24 446 191 140)
 cal2_top=$(region 400 446 191 140)
 
-move 100 605                  # onto Edit1
+move 100 605                  # across the background onto Edit1
 wait_for "$work/idle.png" "$cal1" changed "$work/hover.png"
 check "pointer onto the birth-date field opens its calendar ($AE pixels changed)" '[ "$AE" != 0 ] && [ "$AE" != error ]'
 move 100 560                  # straight up into the open calendar
-move 88 400                   # onto the picture above (not covered by the calendar)
+move 88 400                   # on up onto the picture above (not covered by the calendar)
+move 100 605                  # and back down onto the field
 sleep 0.3
 wl_shot "$work/hover.png"
 AE=$(differing "$work/idle.png" "$work/hover.png" "$cal1")
-check "moving into the calendar and onto the picture above leaves it open" '[ "$AE" != 0 ]'
-move 480 605                  # onto Edit3
+check "from the field up into the calendar, onto the picture above and back: it stays open" '[ "$AE" != 0 ]'
+move 230 605                  # sideways off the field onto bare background
+wait_for "$work/idle.png" "$cal1" same "$work/closed.png"
+check "sideways off the field onto bare background: it closes" '[ "$AE" = 0 ]'
+
+# Between the two fields lies bare background: only a jump gets from one to
+# the other with both calendars open.
+jump 100 605
+jump 480 605
 wait_for "$work/idle.png" "$cal2" changed "$work/both.png"
 AE1=$(differing "$work/idle.png" "$work/both.png" "$cal1")
-check "pointer onto the month field opens the forecast calendar, the birth-date calendar stays" \
+check "a jump from Edit1 onto the month field opens the forecast calendar, the birth-date calendar stays" \
   '[ "$AE" != 0 ] && [ "$AE1" != 0 ]'
-move 300 520                  # bare background between them
+move 300 520                  # up through the forecast calendar, out over bare background
 wait_for "$work/idle.png" "$cal1" same "$work/closed.png"
 AE2=$(differing "$work/idle.png" "$work/closed.png" "$cal2")
 check "crossing bare window background closes both calendars" '[ "$AE" = 0 ] && [ "$AE2" = 0 ]'
@@ -229,9 +255,13 @@ wl_cmd down >/dev/null
 wl_cmd up >/dev/null
 record=
 faces=()
+# One checksum per look at the clock's square; the idle one is no face.
+square() { convert "$1[$clock]" +repage rgb:- | md5sum | cut -c1-12; }
+no_clock=$(square "$work/idle.png")
 while [ "$(ms_since "$clicked_at")" -lt 15000 ]; do
-  if wl_shot "$work/tick.png" && [ "$(differing "$work/idle.png" "$work/tick.png" "$clock")" != 0 ]; then
-    faces+=("$(convert "$work/tick.png[$clock]" +repage rgb:- | md5sum | cut -c1-12)")
+  if wl_shot "$work/tick.png"; then
+    seen=$(square "$work/tick.png")
+    [ "$seen" != "$no_clock" ] && faces+=("$seen")
   fi
   record=$(sqlite3 "$hive" "SELECT name || '=' || text FROM forecast" 2>/dev/null)
   [ -n "$record" ] && break
@@ -260,6 +290,7 @@ check "its window is gone from the compositor" '! wl_cmd list | grep -q " app_id
 # Again, ended from the menu: "Programm" in the menu bar opens a popup
 # surface whose one entry is "Beenden".
 if launch; then
+  jump 300 520
   move 40 -11                 # "Programm", in the menu bar above the client area
   wl_cmd down >/dev/null
   wl_cmd up >/dev/null
@@ -270,10 +301,8 @@ if launch; then
   done
   if [ -n "$popup" ]; then
     read -r _ px py pw ph _ <<<"$popup"
-    wl_cmd move $((px + pw / 2)) $((py + ph / 2)) >/dev/null
-    sleep 0.1
-    wl_cmd down >/dev/null
-    wl_cmd up >/dev/null
+    # Down into the middle of the popup: its one entry.
+    click $((px + pw / 2 - win_x - margin)) $((py + ph / 2 - (win_y + win_h - margin - 658)))
   fi
   await_end
   check "Programm → Beenden (a popup surface) ends the program with status 0 (status $STATUS)" \

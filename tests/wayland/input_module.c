@@ -76,12 +76,14 @@ static void reply(struct input *in, const char *fmt, ...)
 		n = sizeof text - 2;
 	text[n++] = '\n';
 	/* The reader keeps its end open for the whole run; a reply that does
-	 * not fit the pipe at once is written out in pieces. */
-	for (int off = 0; off < n;) {
+	 * not fit the pipe at once is written out in pieces. A reader that
+	 * stops reading for a second loses the rest rather than stalling the
+	 * compositor. */
+	for (int off = 0, waited = 0; off < n;) {
 		ssize_t w = write(in->out_fd, text + off, n - off);
 		if (w < 0 && errno == EINTR)
 			continue;
-		if (w < 0 && errno == EAGAIN) {
+		if (w < 0 && errno == EAGAIN && waited++ < 1000) {
 			usleep(1000);
 			continue;
 		}
@@ -224,7 +226,13 @@ static int readable(int fd, uint32_t mask, void *data)
 	(void)mask;
 	for (;;) {
 		ssize_t n = read(fd, in->line + in->used, sizeof in->line - 1 - in->used);
-		if (n <= 0)
+		if (n == 0) {
+			/* Every writer is gone: nothing more will come. */
+			wl_event_source_remove(in->source);
+			in->source = NULL;
+			break;
+		}
+		if (n < 0)
 			break;
 		in->used += n;
 		char *start = in->line, *end;
@@ -247,7 +255,8 @@ static void destroyed(struct wl_listener *listener, void *data)
 {
 	struct input *in = wl_container_of(listener, in, destroy);
 	(void)data;
-	wl_event_source_remove(in->source);
+	if (in->source)
+		wl_event_source_remove(in->source);
 	weston_seat_release(&in->seat);
 	close(in->in_fd);
 	close(in->out_fd);
