@@ -87,7 +87,7 @@ hive=$XDG_DATA_HOME/selvora/machine-hive.sqlite3
 
 # The main window as the compositor has it: the surface's place (chosen by
 # the shell) and size, Qt's own decoration included.
-win_x= win_y= win_w= win_h= margin=
+win_x='' win_y='' win_w='' win_h='' margin=''
 find_window() {
   local line
   line=$(wl_cmd list | grep -m1 " app_id=$app_id ") || return 1
@@ -172,8 +172,9 @@ launch
 mapped=$?
 map_ms=$(ms_since "$launched_at")
 if [ "$mapped" -ne 0 ]; then
-  cat "$work/app.log"
-  give_up "no Selvora window was mapped on the compositor"
+  echo "--- program output"; cat "$work/app.log"
+  echo "--- windows on the compositor"; wl_cmd list
+  give_up "no window with app id $app_id (and a 726-wide client area) was mapped on the compositor"
 fi
 echo "time: window mapped ${map_ms} ms after start; shell placed it at $win_x,$win_y (${win_w}x${win_h})"
 echo "title as the compositor has it: '$(wl_cmd list | grep -m1 " app_id=$app_id " | sed 's/.* title=//')'"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private Weston (Wayland compositor) for scripts that run Selvora on
 # Wayland; source it. Weston runs headless with its pixman (CPU) renderer and
 # its desktop shell, as a user's session does minus the screen; input comes
