@@ -3,21 +3,21 @@
 # compositor (Debian's Weston 10, headless, pixman renderer, desktop shell).
 # Pointer and keyboard events enter through a seat of the compositor (the
 # selvora-input module, tests/wayland/input_module.c) and reach the program
-# along Weston's own input path; what the program shows is read back from the
-# compositor's output with weston-screenshooter. Nothing is synthesised
-# inside the program.
+# along Weston's own input path; what the program shows is read back from
+# the compositor's output. Nothing is synthesised inside the program.
 #
 #   scripts/test-wayland.sh [BINARY]
 #
 # Without BINARY it builds the selvora target: in build/test when the linux
 # leg has configured it, else in build/wayland. Each check prints ok/FAIL;
-# the last line is "wayland: N passed, N failed".
+# the last line is "wayland: N passed, N failed". Screenshots of the run
+# (PPM) are left in build/wayland/shots.
 #
 # Skips (0 passed, 0 failed, exit 0, the reason on a SKIP line) when the
 # machine lacks Weston, its development files, Qt's wayland plugin or the
 # image tools; a compositor that is there but does not start is a failure.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 . scripts/lib/display.sh
 . scripts/lib/weston.sh
 
@@ -75,33 +75,48 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-start_weston "$work" "$PWD/$module" 1024 768 || give_up "Weston did not start"
-echo "weston: $(weston --version 2>&1), headless, pixman renderer, desktop shell"
 
 mkdir -p "$work/data"
 export XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=wayland
 unset DISPLAY
 if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
+# ImageMagick's own threads only slow it down on a busy machine.
+export MAGICK_THREAD_LIMIT=1
 app_id=io.github.selvora.Selvora
 hive=$XDG_DATA_HOME/selvora/machine-hive.sqlite3
+rm -rf build/wayland/shots
+
+# compositor SCALE: a fresh Weston whose 1024 x 768 logical output has SCALE
+# pixels to each logical one; screenshots go to $shots.
+scale=1
+compositor() {
+  scale=$1
+  if [ -n "$WESTON_PID" ]; then
+    kill "$WESTON_PID" 2>/dev/null
+    wait "$WESTON_PID" 2>/dev/null
+  fi
+  shots=build/wayland/shots/scale$scale
+  mkdir -p "$shots" "$work/scale$scale"
+  start_weston "$work/scale$scale" "$PWD/$module" $((1024 * scale)) $((768 * scale)) "$scale"
+}
 
 # The main window as the compositor has it: the surface's place (chosen by
-# the shell) and size, Qt's own decoration included.
+# the shell) and size in logical pixels, Qt's own decoration included.
 win_x='' win_y='' win_w='' win_h='' margin=''
 find_window() {
   local line
   line=$(wl_cmd list | grep -m1 " app_id=$app_id ") || return 1
   read -r _ win_x win_y win_w win_h _ <<<"$line"
-  # The form's client area (726 x 658 at 96 dpi, scale 1) sits at the bottom
-  # of the surface, below the menu bar, inside a decoration frame as wide
-  # at the bottom as at the sides.
+  # The form's client area (726 x 658 logical pixels) sits at the bottom of
+  # the surface, below the menu bar, inside a decoration frame as wide at
+  # the bottom as at the sides.
   margin=$(((win_w - 726) / 2))
   [ "$margin" -ge 0 ] && [ "$margin" -le 16 ]
 }
-# Client coordinates of the form to the compositor's global coordinates.
+# Client coordinates of the form to the compositor's logical coordinates.
 gx() { echo $((win_x + margin + $1)); }
 gy() { echo $((win_y + win_h - margin - 658 + $1)); }
-region() { echo "${3}x${4}+$(gx "$1")+$(gy "$2")"; }
+
 # The pointer, in client coordinates. move glides there in steps of at most
 # 8 pixels, as a mouse does, so it crosses whatever lies on the way; jump
 # puts it there at once (as a tablet pen can), crossing nothing.
@@ -123,31 +138,64 @@ move() {
 }
 click() { move "$1" "$2"; wl_cmd down >/dev/null; wl_cmd up >/dev/null; sleep 0.2; }
 
-# Differing pixels of two screenshots inside one region (a geometry).
-differing() { compare -metric AE "$1[$3]" "$2[$3]" null: 2>&1 | awk '{ printf "%d", $1 }'; }
-# wait_for REF GEOMETRY same|changed OUT: screenshots into OUT until the
-# region matches REF exactly (same) or not (changed), for up to 3 s; the last
-# count of differing pixels is left in AE.
+# Areas of the form, in client coordinates: x y width height.
+declare -A area=(
+  [client]="0 0 726 658"
+  [group1]="24 32 300 128"      # the first picture with its three rows
+  [cal1]="24 446 191 154"       # MonthCalendar1
+  [cal1_top]="24 446 191 140"   # ... above Edit1, which changes when it gets text
+  [cal2]="400 446 191 154"      # MonthCalendar2
+  [cal2_top]="400 446 191 140"
+  [edit1]="34 601 149 13"       # the text rows of Edit1, Edit2, Edit3
+  [edit2]="258 601 117 13"
+  [edit3]="410 601 157 13"
+  [clock]="634 512 24 24"       # Image7 / Image8
+  [scores]="270 28 400 380"     # every score label
+)
+# grab AREA NAME: AREA as the output shows it now, into $shots/AREA.NAME.ppm.
+grab() {
+  local x y w h
+  read -r x y w h <<<"${area[$1]}"
+  wl_shot $(($(gx "$x") * scale)) $(($(gy "$y") * scale)) $((w * scale)) $((h * scale)) "$shots/$1.$2.ppm"
+}
+# The whole output, for a look afterwards.
+snapshot() { wl_shot 0 0 $((1024 * scale)) $((768 * scale)) "$shots/$1.ppm"; }
+# differing AREA A B: how many pixels differ between two grabs of AREA.
+differing() {
+  if cmp -s "$shots/$1.$2.ppm" "$shots/$1.$3.ppm"; then echo 0; return; fi
+  # Large counts come as "1.9e+06", in the C locale with a decimal point.
+  LC_ALL=C compare -metric AE "$shots/$1.$2.ppm" "$shots/$1.$3.ppm" null: 2>&1 | LC_ALL=C awk '{ printf "%d", $1 }'
+}
+# wait_for AREA same|changed: grabs AREA (as AREA.now) until it matches its
+# idle grab exactly (same) or not (changed), for up to 3 s; the count of
+# differing pixels is left in AE.
 AE=
 wait_for() {
-  local ref=$1 geometry=$2 want=$3 out=$4
-  for _ in $(seq 10); do
-    wl_shot "$out" || { AE=error; sleep 0.2; continue; }
-    AE=$(differing "$ref" "$out" "$geometry")
-    if [ "$want" = same ] && [ "$AE" = 0 ]; then return 0; fi
-    if [ "$want" = changed ] && [ "$AE" != 0 ]; then return 0; fi
+  local deadline=$(($(date +%s%N) + 3000000000))
+  while :; do
+    if grab "$1" now; then
+      AE=$(differing "$1" idle now)
+      case $2 in
+        same) [ "$AE" = 0 ] && return 0 ;;
+        changed) [ "$AE" != 0 ] && return 0 ;;
+      esac
+    else
+      AE=error
+    fi
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
     sleep 0.1
   done
-  return 1
 }
+# idle AREA...: the areas as they are now, the reference for wait_for.
+idle() { for a in "$@"; do grab "$a" idle || return 1; done; }
 
 # launch: starts the program and waits until the shell has mapped its
 # window, which on Wayland needs the first frame's buffer committed.
 launch() {
   launched_at=$(date +%s%N)
-  "$binary" >"$work/app.log" 2>&1 &
+  "$binary" >>"$work/app.log" 2>&1 &
   app=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     find_window && return 0
     kill -0 "$app" 2>/dev/null || break
     sleep 0.05
@@ -164,10 +212,35 @@ await_end() {
   STATUS=$?
   app=
 }
-
-wl_shot "$work/desktop.png" || give_up "weston-screenshooter took no screenshot"
+# first_frame: waits until the client area on the output is the window's,
+# not the desktop's; checks that and leaves the count of window pixels in
+# PAINTED. Mapped is not yet drawn: the output shows the window from its
+# next repaint on.
+first_frame() {
+  local x y w h desktop=$shots/client.desktop.ppm face
+  read -r x y w h <<<"${area[client]}"
+  convert -size $((w * scale))x$((h * scale)) "xc:$WESTON_DESKTOP_COLOUR" "$desktop"
+  cp "$desktop" "$shots/client.idle.ppm"
+  local deadline=$(($(date +%s%N) + 5000000000))
+  while :; do
+    PAINTED=error
+    grab client now && PAINTED=$(differing client idle now)
+    [ "$PAINTED" != error ] && [ "$PAINTED" -gt $((w * h * scale * scale * 9 / 10)) ] && break
+    [ "$(date +%s%N)" -lt "$deadline" ] || break
+    sleep 0.1
+  done
+  # The window's face, at a spot of bare background: light grey, not an
+  # empty (black or transparent) buffer.
+  face=$(convert "$shots/client.now.ppm[1x1+$((300 * scale))+$((520 * scale))]" \
+    -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
+  check "$1 ($PAINTED of $((w * h * scale * scale)) client pixels are the window's; its face is $face)" \
+    '[ "$PAINTED" -gt $((w * h * scale * scale * 9 / 10)) ] && read -r r g b <<<"$face" && [ "$r" -gt 180 ] && [ "$g" -gt 180 ] && [ "$b" -gt 180 ]'
+  snapshot first
+}
 
 # --- Start and first frame ---------------------------------------------------
+compositor 1 || give_up "Weston did not start"
+echo "weston: $(weston --version 2>&1), headless, pixman renderer, desktop shell"
 launch
 mapped=$?
 map_ms=$(ms_since "$launched_at")
@@ -179,51 +252,47 @@ fi
 echo "time: window mapped ${map_ms} ms after start; shell placed it at $win_x,$win_y (${win_w}x${win_h})"
 echo "title as the compositor has it: '$(wl_cmd list | grep -m1 " app_id=$app_id " | sed 's/.* title=//')'"
 check "the program starts and the shell maps its window (app id $app_id)" true
-client=$(region 0 0 726 658)
-if wait_for "$work/desktop.png" "$client" changed "$work/first.png"; then :; fi
-painted=$AE
-# The window's face, at a spot of bare background: light grey, not an empty
-# (black or transparent) buffer.
-face=$(convert "$work/first.png[1x1+$(gx 300)+$(gy 520)]" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
-check "its first frame is on the compositor's output ($painted of $((726 * 658)) client pixels differ from the bare desktop; face $face)" \
-  '[ "$painted" -gt $((726 * 658 * 9 / 10)) ] && read -r r g b <<<"$face" && [ "$r" -gt 180 ] && [ "$g" -gt 180 ] && [ "$b" -gt 180 ]'
+first_frame "its first frame is on the compositor's output"
 
 # --- Hover calendars -----------------------------------------------------------
 jump 300 520                  # into the window, onto bare background
 sleep 0.3
-wl_shot "$work/idle.png"
-cal1=$(region 24 446 191 154)
-cal2=$(region 400 446 191 154)
-# The calendars' parts above their fields: the fields themselves change when
-# they get text.
-cal1_top=$(region 24 446 191 140)
-cal2_top=$(region 400 446 191 140)
-
+idle cal1 cal2 cal1_top cal2_top edit1 edit2 edit3 clock scores
 move 100 605                  # across the background onto Edit1
-wait_for "$work/idle.png" "$cal1" changed "$work/hover.png"
+wait_for cal1 changed
 check "pointer onto the birth-date field opens its calendar ($AE pixels changed)" '[ "$AE" != 0 ] && [ "$AE" != error ]'
 move 100 560                  # straight up into the open calendar
 move 88 400                   # on up onto the picture above (not covered by the calendar)
 move 100 605                  # and back down onto the field
 sleep 0.3
-wl_shot "$work/hover.png"
-AE=$(differing "$work/idle.png" "$work/hover.png" "$cal1")
+grab cal1 now
+AE=$(differing cal1 idle now)
 check "from the field up into the calendar, onto the picture above and back: it stays open" '[ "$AE" != 0 ]'
 move 230 605                  # sideways off the field onto bare background
-wait_for "$work/idle.png" "$cal1" same "$work/closed.png"
+wait_for cal1 same
 check "sideways off the field onto bare background: it closes" '[ "$AE" = 0 ]'
 
 # Between the two fields lies bare background: only a jump gets from one to
 # the other with both calendars open.
 jump 100 605
 jump 480 605
-wait_for "$work/idle.png" "$cal2" changed "$work/both.png"
-AE1=$(differing "$work/idle.png" "$work/both.png" "$cal1")
-check "a jump from Edit1 onto the month field opens the forecast calendar, the birth-date calendar stays" \
-  '[ "$AE" != 0 ] && [ "$AE1" != 0 ]'
-move 300 520                  # up through the forecast calendar, out over bare background
-wait_for "$work/idle.png" "$cal1" same "$work/closed.png"
-AE2=$(differing "$work/idle.png" "$work/closed.png" "$cal2")
+wait_for cal2 changed
+grab cal1 now
+AE1=$(differing cal1 idle now)
+check "a jump from Edit1 onto the month field opens the forecast calendar, the birth-date calendar stays ($AE, $AE1 pixels changed)" \
+  '[ "$AE" != 0 ] && [ "$AE" != error ] && [ "$AE1" != 0 ]'
+snapshot both-calendars
+jump 648 587                  # onto the button, an element: nothing closes
+sleep 0.3
+grab cal1 now
+AE1=$(differing cal1 idle now)
+grab cal2 now
+AE2=$(differing cal2 idle now)
+check "a jump onto the button leaves both calendars open ($AE1, $AE2 pixels changed)" '[ "$AE1" != 0 ] && [ "$AE2" != 0 ]'
+move 300 520                  # across bare background
+wait_for cal1 same
+grab cal2 now
+AE2=$(differing cal2 idle now)
 check "crossing bare window background closes both calendars" '[ "$AE" = 0 ] && [ "$AE2" = 0 ]'
 
 # --- A forecast ----------------------------------------------------------------
@@ -231,41 +300,40 @@ move 100 605                  # Edit1: its calendar opens
 move 100 560
 click 93 532                  # a day in its third week
 move 230 605                  # bare background: it closes
-wait_for "$work/idle.png" "$cal1_top" same "$work/step.png"
-AE=$(differing "$work/idle.png" "$work/step.png" "$(region 34 601 149 13)")
-check "a day clicked in the calendar writes the birth date into Edit1" '[ "$AE" != 0 ]'
+wait_for cal1_top same
+wait_for edit1 changed
+check "a day clicked in the calendar writes the birth date into Edit1" '[ "$AE" != 0 ] && [ "$AE" != error ]'
 click 316 605                 # Edit2 gets the keyboard focus
 wl_cmd type Anna >/dev/null
-wait_for "$work/idle.png" "$(region 258 601 117 13)" changed "$work/step.png"
+wait_for edit2 changed
 check "the first name typed on the compositor's keyboard reaches Edit2" '[ "$AE" != 0 ] && [ "$AE" != error ]'
 move 480 605                  # Edit3: the forecast calendar opens
 move 480 560
 click 579 455                 # its next-month arrow: the month pick
 move 300 520
-wait_for "$work/idle.png" "$cal2_top" same "$work/step.png"
-AE=$(differing "$work/idle.png" "$work/step.png" "$(region 410 601 157 13)")
-check "the month pick writes the month label into Edit3" '[ "$AE" != 0 ]'
+wait_for cal2_top same
+wait_for edit3 changed
+check "the month pick writes the month label into Edit3" '[ "$AE" != 0 ] && [ "$AE" != error ]'
 
 # The reveal: the clock at 634,512 ticks once a second, then the scores land
-# and the forecast is saved. Screenshots are taken all along.
-clock=$(region 634 512 24 24)
-scores=$(region 270 28 400 380)
+# and the forecast is saved. The clock is looked at all along.
 move 648 587                  # "Ihre Selvora berechnen"
 clicked_at=$(date +%s%N)
 wl_cmd down >/dev/null
 wl_cmd up >/dev/null
 record=
+looks=0
 faces=()
-# One checksum per look at the clock's square; the idle one is no face.
-square() { convert "$1[$clock]" +repage rgb:- | md5sum | cut -c1-12; }
-no_clock=$(square "$work/idle.png")
+no_clock=$(md5sum <"$shots/clock.idle.ppm")
 while [ "$(ms_since "$clicked_at")" -lt 15000 ]; do
-  if wl_shot "$work/tick.png"; then
-    seen=$(square "$work/tick.png")
+  if grab clock tick; then
+    looks=$((looks + 1))
+    seen=$(md5sum <"$shots/clock.tick.ppm")
     [ "$seen" != "$no_clock" ] && faces+=("$seen")
   fi
   record=$(sqlite3 "$hive" "SELECT name || '=' || text FROM forecast" 2>/dev/null)
   [ -n "$record" ] && break
+  sleep 0.1
 done
 reveal_ms=$(ms_since "$clicked_at")
 distinct_faces=$(printf '%s\n' "${faces[@]}" | sort -u | grep -c .)
@@ -274,12 +342,13 @@ echo "time: forecast saved ${reveal_ms} ms after the click"
 check "the forecast is stored as 18 digits under Anna + month label" \
   '[[ "$record" =~ ^Anna[[:alpha:]ä]+\ -\ [0-9]{4}=[0-8]{18}$ ]]'
 check "the reveal took its ten one-second ticks (saved after ${reveal_ms} ms)" '[ -n "$record" ] && [ "$reveal_ms" -ge 9000 ]'
-check "the clock showed both faces during the reveal ($distinct_faces distinct, ${#faces[@]} screenshots)" \
+check "the clock showed both faces during the reveal ($distinct_faces distinct in $looks looks)" \
   '[ "$distinct_faces" -ge 2 ]'
-wait_for "$work/idle.png" "$clock" same "$work/after.png"
+wait_for clock same
 check "the clock is hidden again after the reveal" '[ -n "$record" ] && [ "$AE" = 0 ]'
-AE=$(differing "$work/idle.png" "$work/after.png" "$scores")
-check "the scores replaced the placeholders on screen ($AE pixels changed)" '[ "$AE" != 0 ]'
+wait_for scores changed
+check "the scores replaced the placeholders on screen ($AE pixels changed)" '[ "$AE" != 0 ] && [ "$AE" != error ]'
+snapshot forecast
 
 # --- Ending ----------------------------------------------------------------------
 # The compositor's own close request (what a shell's close command sends).
@@ -302,8 +371,14 @@ if launch; then
   done
   if [ -n "$popup" ]; then
     read -r _ px py pw ph _ <<<"$popup"
-    # Down into the middle of the popup: its one entry.
-    click $((px + pw / 2 - win_x - margin)) $((py + ph / 2 - (win_y + win_h - margin - 658)))
+    # Down into the middle of the popup, its one entry; click once the entry
+    # shows that it is under the pointer.
+    area[popup]="$((px - win_x - margin)) $((py - (win_y + win_h - margin - 658))) $pw $ph"
+    idle popup
+    move $((px + pw / 2 - win_x - margin)) $((py + ph / 2 - (win_y + win_h - margin - 658)))
+    wait_for popup changed
+    wl_cmd down >/dev/null
+    wl_cmd up >/dev/null
   fi
   await_end
   check "Programm → Beenden (a popup surface) ends the program with status 0 (status $STATUS)" \
@@ -312,9 +387,43 @@ else
   check "the program starts a second time" false
 fi
 check "the compositor outlived both runs" 'kill -0 "$WESTON_PID" 2>/dev/null'
+echo "time: at scale 1, $(ms_since "$started_at") ms since the leg began"
 
-# The compositor's screenshots of this run, for a look at what it checked.
-mkdir -p build/wayland/shots && cp "$work"/*.png build/wayland/shots/ 2>/dev/null
+# --- At scale 2 ------------------------------------------------------------------
+# A second compositor whose output has two pixels to each logical one, as a
+# high-density screen in a desktop at 200 %. Qt must draw at that scale (not
+# have the compositor double its pixels), and the pointer, given in logical
+# pixels, must still find the fields.
+scale2_at=$(date +%s%N)
+compositor 2 || give_up "Weston did not start at scale 2"
+if launch; then
+  first_frame "at scale 2 the first frame is on the output"
+  # Pixels doubled from a scale-1 frame come in uniform 2 x 2 blocks; halving
+  # and doubling them again changes nothing. A frame drawn at scale 2 has
+  # finer detail (text, picture edges).
+  grab group1 first
+  fine=$(convert "$shots/group1.first.ppm" \( +clone -sample 50% -sample 200% \) \
+    -compose difference -composite -format '%[fx:int(mean*1000000)]' info: 2>/dev/null)
+  check "at scale 2 the window is drawn at the output's scale, not pixel-doubled (detail finer than 2 x 2: $fine)" \
+    '[ "${fine:-0}" -gt 0 ]'
+  jump 300 520
+  sleep 0.3
+  idle cal1
+  move 100 605
+  wait_for cal1 changed
+  opened=$AE
+  move 230 605
+  wait_for cal1 same
+  check "at scale 2 the birth-date calendar opens on its field ($opened pixels changed) and closes on bare background" \
+    '[ "$opened" != 0 ] && [ "$opened" != error ] && [ "$AE" = 0 ]'
+  reply=$(wl_cmd close "$(gx 300)" "$(gy 520)")
+  await_end
+  check "at scale 2 the compositor's close request ends the program with status 0 (status $STATUS)" '[ "$STATUS" = 0 ]'
+else
+  check "the program starts at scale 2" false
+fi
+echo "time: at scale 2, $(ms_since "$scale2_at") ms"
+
 if [ "$failed" -gt 0 ]; then
   echo "--- program output"; cat "$work/app.log"
   echo "screenshots of this run: build/wayland/shots"

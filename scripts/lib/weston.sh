@@ -1,9 +1,8 @@
 # shellcheck shell=bash
 # A private Weston (Wayland compositor) for scripts that run Selvora on
 # Wayland; source it. Weston runs headless with its pixman (CPU) renderer and
-# its desktop shell, as a user's session does minus the screen; input comes
-# from the selvora-input module (tests/wayland/input_module.c), screenshots
-# from the shipped weston-screenshooter.
+# its desktop shell, as a user's session does minus the screen; input and
+# screenshots go through the selvora-input module (tests/wayland/input_module.c).
 
 # build_weston_module OUT: builds the input module into OUT when it is missing
 # or older than its source. Needs cc and libweston-10-dev.
@@ -18,27 +17,31 @@ build_weston_module() {
     $(pkg-config --libs libweston-10 libweston-desktop-10 wayland-server)
 }
 
-# start_weston WORK MODULE WIDTH HEIGHT
-#   Starts Weston on its own runtime folder WORK/runtime and socket, with the
+WESTON_DESKTOP_COLOUR='#204a87'
+
+# start_weston WORK MODULE WIDTH HEIGHT [SCALE]
+#   Starts Weston with one output of WIDTH x HEIGHT pixels at the whole-number
+#   SCALE (default 1; clients then draw SCALE pixels per logical pixel), on
+#   its own runtime folder WORK/runtime and socket, with the
 #   input module's FIFOs in WORK/control held open on descriptors 3
 #   (commands) and 4 (replies). Exports XDG_RUNTIME_DIR and WAYLAND_DISPLAY
 #   and sets WESTON_PID once the module answers. Returns 1, with Weston's
 #   log on stderr, when it never came up (WESTON_PID is set either way, so
-#   the caller's cleanup can end it). Screenshots go through WORK/shots.
+#   the caller's cleanup can end it).
 start_weston() {
-  local work=$1 module=$2 width=$3 height=$4
-  WESTON_WORK=$work
-  mkdir -p "$work/runtime" "$work/control" "$work/shots"
+  local work=$1 module=$2 width=$3 height=$4 scale=${5:-1}
+  mkdir -p "$work/runtime" "$work/control"
   chmod 700 "$work/runtime"
   mkfifo "$work/control/in" "$work/control/out"
   exec 3<>"$work/control/in" 4<>"$work/control/out"
-  # A plain blue desktop (no wallpaper to tell windows from), no idle lock,
-  # no on-screen keyboard, the US layout the module's "type" assumes.
-  cat >"$work/weston.ini" <<'EOF'
+  # A plain desktop in WESTON_DESKTOP_COLOUR (no wallpaper to tell windows
+  # from), no idle lock, no on-screen keyboard, the US layout the module's
+  # "type" assumes.
+  cat >"$work/weston.ini" <<EOF
 [core]
 idle-time=0
 [shell]
-background-color=0xff204a87
+background-color=0xff${WESTON_DESKTOP_COLOUR#\#}
 locking=false
 [input-method]
 path=
@@ -47,8 +50,8 @@ keymap_layout=us
 EOF
   export XDG_RUNTIME_DIR=$work/runtime WAYLAND_DISPLAY=wayland-selvora
   SELVORA_WESTON_CONTROL=$work/control weston --backend=headless-backend.so --use-pixman \
-    --width="$width" --height="$height" --socket="$WAYLAND_DISPLAY" --config="$work/weston.ini" \
-    --debug --modules="$module" --log="$work/weston.log" >"$work/weston.out" 2>&1 &
+    --width="$width" --height="$height" --scale="$scale" --socket="$WAYLAND_DISPLAY" --config="$work/weston.ini" \
+    --modules="$module" --log="$work/weston.log" >"$work/weston.out" 2>&1 &
   WESTON_PID=$!
   local reply
   for _ in $(seq 50); do
@@ -74,13 +77,9 @@ wl_cmd() {
   return 1
 }
 
-# wl_shot FILE: the compositor's whole output, as it was last drawn, into
-# FILE (PNG), through the screenshooter protocol (open because of --debug).
+# wl_shot X Y W H FILE: a rectangle of the compositor's output, as it was
+# last drawn, into FILE (binary PPM); X Y W H in the output's own pixels.
 wl_shot() {
-  local dir
-  dir=$(mktemp -d "$WESTON_WORK/shots/XXXXXX") || return 1
-  (cd "$dir" && weston-screenshooter >/dev/null 2>&1) && mv "$dir"/wayland-screenshot-*.png "$1"
-  local status=$?
-  rm -rf "$dir"
-  return $status
+  local reply
+  reply=$(wl_cmd shot "$1" "$2" "$3" "$4" "$(realpath -m "$5")") && [ "$reply" = ok ]
 }

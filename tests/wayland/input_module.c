@@ -5,8 +5,10 @@
  * pointer focus and picking, shell bindings such as click-to-activate), so a
  * client sees exactly what it would see from a real mouse and keyboard.
  *
- * It does not capture the screen (the shipped weston-screenshooter does), it
- * does not look inside clients, and it knows nothing about Selvora.
+ * It also reads back what the compositor last drew on its output, the way
+ * Weston's own screenshooter does, only without PNG encoding and without the
+ * debug protocol. It does not look inside clients, and it knows nothing
+ * about Selvora.
  *
  * Loaded with  weston --modules=/path/selvora-input.so ; the folder with the
  * FIFOs "in" (commands, one per line) and "out" (one reply line per command,
@@ -22,6 +24,10 @@
  *   type TEXT     letters, digits and spaces typed (US layout, Shift for capitals)
  *   close X Y     asks the window under (X, Y) to close, as a compositor's
  *                 own close command does (xdg_toplevel.close)
+ *   shot X Y W H FILE
+ *                 a rectangle of the first output's last drawn frame into
+ *                 FILE as a binary PPM; X Y W H in the output's own pixels
+ *                 (scale times logical ones)
  *
  * Replies are "ok" or "error: ...".
  */
@@ -30,6 +36,8 @@
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <stdarg.h>
+#include <stdbool.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -190,11 +198,77 @@ static void close_window(struct input *in, double x, double y)
 	reply(in, "ok");
 }
 
+/* Bytes of one pixel as read back, for the formats renderers read in. */
+static bool rgb_order(pixman_format_code_t format, int *r, int *g, int *b)
+{
+	switch (format) {
+	case PIXMAN_a8r8g8b8:
+	case PIXMAN_x8r8g8b8: /* little-endian words: B G R A in memory */
+		*r = 2, *g = 1, *b = 0;
+		return true;
+	case PIXMAN_a8b8g8r8:
+	case PIXMAN_x8b8g8r8:
+		*r = 0, *g = 1, *b = 2;
+		return true;
+	default:
+		return false;
+	}
+}
+
+static void shoot(struct input *in, int x, int y, int width, int height, const char *path)
+{
+	struct weston_compositor *ec = in->compositor;
+	struct weston_output *output;
+	int r, g, b;
+	if (wl_list_empty(&ec->output_list)) {
+		reply(in, "error: no output");
+		return;
+	}
+	output = wl_container_of(ec->output_list.next, output, link);
+	if (!rgb_order(ec->read_format, &r, &g, &b)) {
+		reply(in, "error: pixel format %#x not handled", (unsigned)ec->read_format);
+		return;
+	}
+	int full_width = output->current_mode->width, full_height = output->current_mode->height;
+	if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > full_width - width || y > full_height - height) {
+		reply(in, "error: %dx%d+%d+%d lies outside the %dx%d output", width, height, x, y,
+		      full_width, full_height);
+		return;
+	}
+	/* Renderers that read bottom-up say so in the compositor's capabilities. */
+	bool flipped = ec->capabilities & WESTON_CAP_CAPTURE_YFLIP;
+	uint8_t *pixels = malloc((size_t)width * height * 4);
+	uint8_t *row = malloc((size_t)width * 3);
+	FILE *file = fopen(path, "wb");
+	bool ok = pixels && row && file &&
+	          ec->renderer->read_pixels(output, ec->read_format, pixels, x,
+	                                    flipped ? full_height - y - height : y, width, height) == 0;
+	if (ok)
+		ok = fprintf(file, "P6\n%d %d\n255\n", width, height) > 0;
+	for (int y = 0; ok && y < height; ++y) {
+		const uint8_t *src = pixels + (size_t)(flipped ? height - 1 - y : y) * width * 4;
+		for (int x = 0; x < width; ++x, src += 4) {
+			row[x * 3] = src[r];
+			row[x * 3 + 1] = src[g];
+			row[x * 3 + 2] = src[b];
+		}
+		ok = fwrite(row, 3, width, file) == (size_t)width;
+	}
+	if (file && fclose(file) != 0)
+		ok = false;
+	free(pixels);
+	free(row);
+	if (ok)
+		reply(in, "ok");
+	else
+		reply(in, "error: no screenshot into %s", path);
+}
+
 static void run(struct input *in, char *cmd)
 {
 	double x, y;
 	unsigned code;
-	int used = 0;
+	int sx, sy, sw, sh, used = 0;
 	struct timespec t = now();
 	if (strcmp(cmd, "list") == 0) {
 		list_windows(in);
@@ -215,6 +289,8 @@ static void run(struct input *in, char *cmd)
 		type_text(in, cmd + 5);
 	} else if (sscanf(cmd, "close %lf %lf%n", &x, &y, &used) == 2 && cmd[used] == '\0') {
 		close_window(in, x, y);
+	} else if (sscanf(cmd, "shot %d %d %d %d %n", &sx, &sy, &sw, &sh, &used) == 4 && cmd[used] != '\0') {
+		shoot(in, sx, sy, sw, sh, cmd + used);
 	} else {
 		reply(in, "error: unknown command '%s'", cmd);
 	}
