@@ -46,6 +46,11 @@
 
 #include <libweston-desktop/libweston-desktop.h>
 #include <libweston/libweston.h>
+#include <libweston/version.h>
+
+#if WESTON_VERSION_MAJOR != 10
+#error "declared below with the signatures of libweston 10; later versions changed them"
+#endif
 
 /* Exported by libweston 10 for its backends, declared only in its private
  * backend.h and libweston-internal.h; the signatures are those of 10.0.1. */
