@@ -102,11 +102,12 @@ compositor() {
 
 # The main window as the compositor has it: the surface's place (chosen by
 # the shell) and size in logical pixels, Qt's own decoration included.
-win_x='' win_y='' win_w='' win_h='' margin=''
+win_x='' win_y='' win_w='' win_h='' margin='' buffer_scale=''
 find_window() {
   local line
   line=$(wl_cmd list | grep -m1 " app_id=$app_id ") || return 1
-  read -r _ win_x win_y win_w win_h _ <<<"$line"
+  read -r _ win_x win_y win_w win_h buffer_scale _ <<<"$line"
+  buffer_scale=${buffer_scale#scale=}
   # The form's client area (726 x 658 logical pixels) sits at the bottom of
   # the surface, below the menu bar, inside a decoration frame as wide at
   # the bottom as at the sides.
@@ -141,7 +142,6 @@ click() { move "$1" "$2"; wl_cmd down >/dev/null; wl_cmd up >/dev/null; sleep 0.
 # Areas of the form, in client coordinates: x y width height.
 declare -A area=(
   [client]="0 0 726 658"
-  [group1]="24 32 300 128"      # the first picture with its three rows
   [cal1]="24 446 191 154"       # MonthCalendar1
   [cal1_top]="24 446 191 140"   # ... above Edit1, which changes when it gets text
   [cal2]="400 446 191 154"      # MonthCalendar2
@@ -212,10 +212,10 @@ await_end() {
   STATUS=$?
   app=
 }
-# first_frame: waits until the client area on the output is the window's,
-# not the desktop's; checks that and leaves the count of window pixels in
-# PAINTED. Mapped is not yet drawn: the output shows the window from its
-# next repaint on.
+# first_frame PREFIX: waits until the client area on the output is the
+# window's, not the desktop's, and checks that, and the scale the window
+# draws at; the check names begin with PREFIX. Mapped is not yet drawn: the
+# output shows the window from its next repaint on.
 first_frame() {
   local x y w h desktop=$shots/client.desktop.ppm face
   read -r x y w h <<<"${area[client]}"
@@ -233,8 +233,18 @@ first_frame() {
   # empty (black or transparent) buffer.
   face=$(convert "$shots/client.now.ppm[1x1+$((300 * scale))+$((520 * scale))]" \
     -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
-  check "$1 ($PAINTED of $((w * h * scale * scale)) client pixels are the window's; its face is $face)" \
+  check "${1}the first frame is on the compositor's output ($PAINTED of $((w * h * scale * scale)) client pixels are the window's; its face is $face)" \
     '[ "$PAINTED" -gt $((w * h * scale * scale * 9 / 10)) ] && read -r r g b <<<"$face" && [ "$r" -gt 180 ] && [ "$g" -gt 180 ] && [ "$b" -gt 180 ]'
+  # The scale the window's buffers are drawn at, as the client told the
+  # compositor; a window drawn at 1 on a scale-2 output is blown up by the
+  # compositor and blurred. Qt may map the window before it has learnt the
+  # output's scale: its next frames must have it.
+  for _ in $(seq 30); do
+    find_window && [ "$buffer_scale" = "$scale" ] && break
+    sleep 0.1
+  done
+  check "${1}the window draws at the output's scale (buffer scale $buffer_scale, output $scale)" \
+    '[ "$buffer_scale" = "$scale" ]'
   snapshot first
 }
 
@@ -252,7 +262,7 @@ fi
 echo "time: window mapped ${map_ms} ms after start; shell placed it at $win_x,$win_y (${win_w}x${win_h})"
 echo "title as the compositor has it: '$(wl_cmd list | grep -m1 " app_id=$app_id " | sed 's/.* title=//')'"
 check "the program starts and the shell maps its window (app id $app_id)" true
-first_frame "its first frame is on the compositor's output"
+first_frame ""
 
 # --- Hover calendars -----------------------------------------------------------
 jump 300 520                  # into the window, onto bare background
@@ -392,20 +402,12 @@ echo "time: at scale 1, $(ms_since "$started_at") ms since the leg began"
 # --- At scale 2 ------------------------------------------------------------------
 # A second compositor whose output has two pixels to each logical one, as a
 # high-density screen in a desktop at 200 %. Qt must draw at that scale (not
-# have the compositor double its pixels), and the pointer, given in logical
+# have the compositor blow its pixels up), and the pointer, given in logical
 # pixels, must still find the fields.
 scale2_at=$(date +%s%N)
 compositor 2 || give_up "Weston did not start at scale 2"
 if launch; then
-  first_frame "at scale 2 the first frame is on the output"
-  # Pixels doubled from a scale-1 frame come in uniform 2 x 2 blocks; halving
-  # and doubling them again changes nothing. A frame drawn at scale 2 has
-  # finer detail (text, picture edges).
-  grab group1 first
-  fine=$(convert "$shots/group1.first.ppm" \( +clone -sample 50% -sample 200% \) \
-    -compose difference -composite -format '%[fx:int(mean*1000000)]' info: 2>/dev/null)
-  check "at scale 2 the window is drawn at the output's scale, not pixel-doubled (detail finer than 2 x 2: $fine)" \
-    '[ "${fine:-0}" -gt 0 ]'
+  first_frame "at scale 2 "
   jump 300 520
   sleep 0.3
   idle cal1

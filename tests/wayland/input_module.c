@@ -16,8 +16,9 @@
  * environment. Commands, coordinates in the output's logical pixels:
  *
  *   list          one line per mapped shell window (toplevel or popup):
- *                 "window X Y W H app_id=... title=..." (the surface's place
- *                 and size; the shell chooses the place), then "end"
+ *                 "window X Y W H scale=S app_id=... title=..." (the
+ *                 surface's place and size, the shell having chosen the
+ *                 place, and the buffer scale the client drew at), then "end"
  *   move X Y      pointer to (X, Y)
  *   down / up     left button pressed / released
  *   key CODE      the evdev key CODE pressed and released
@@ -134,8 +135,9 @@ static void list_windows(struct input *in)
 		char app_id[256], title[256];
 		one_line(app_id, sizeof app_id, weston_desktop_surface_get_app_id(ds));
 		one_line(title, sizeof title, weston_desktop_surface_get_title(ds));
-		reply(in, "window %d %d %d %d app_id=%s title=%s", (int)x, (int)y,
-		      view->surface->width, view->surface->height, app_id, title);
+		reply(in, "window %d %d %d %d scale=%d app_id=%s title=%s", (int)x, (int)y,
+		      view->surface->width, view->surface->height,
+		      view->surface->buffer_viewport.buffer.scale, app_id, title);
 	}
 	reply(in, "end");
 }
