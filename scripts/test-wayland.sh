@@ -217,10 +217,10 @@ await_end() {
 # draws at; the check names begin with PREFIX. Mapped is not yet drawn: the
 # output shows the window from its next repaint on.
 first_frame() {
-  local x y w h desktop=$shots/client.desktop.ppm face
+  local x y w h face
   read -r x y w h <<<"${area[client]}"
-  convert -size $((w * scale))x$((h * scale)) "xc:$WESTON_DESKTOP_COLOUR" "$desktop"
-  cp "$desktop" "$shots/client.idle.ppm"
+  # Before the window, the area showed nothing but the desktop's colour.
+  convert -size $((w * scale))x$((h * scale)) "xc:$WESTON_DESKTOP_COLOUR" -depth 8 "$shots/client.idle.ppm"
   local deadline=$(($(date +%s%N) + 5000000000))
   while :; do
     PAINTED=error
