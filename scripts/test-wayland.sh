@@ -97,7 +97,7 @@ compositor() {
   fi
   shots=build/wayland/shots/scale$scale
   mkdir -p "$shots" "$work/scale$scale"
-  start_weston "$work/scale$scale" "$PWD/$module" $((1024 * scale)) $((768 * scale)) "$scale"
+  start_weston "$work/scale$scale" "$PWD/$module" 1024 768 "$scale"
 }
 
 # The main window as the compositor has it: the surface's place (chosen by
@@ -235,6 +235,8 @@ first_frame() {
     -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
   check "${1}the first frame is on the compositor's output ($PAINTED of $((w * h * scale * scale)) client pixels are the window's; its face is $face)" \
     '[ "$PAINTED" -gt $((w * h * scale * scale * 9 / 10)) ] && read -r r g b <<<"$face" && [ "$r" -gt 180 ] && [ "$g" -gt 180 ] && [ "$b" -gt 180 ]'
+  check "${1}the shell placed the whole window on the 1024 x 768 output (at $win_x,$win_y, ${win_w}x${win_h})" \
+    '[ "$win_x" -ge 0 ] && [ "$win_y" -ge 0 ] && [ $((win_x + win_w)) -le 1024 ] && [ $((win_y + win_h)) -le 768 ]'
   # The scale the window's buffers are drawn at, as the client told the
   # compositor; a window drawn at 1 on a scale-2 output is blown up by the
   # compositor and blurred. Qt may map the window before it has learnt the

@@ -20,9 +20,10 @@ build_weston_module() {
 WESTON_DESKTOP_COLOUR='#204a87'
 
 # start_weston WORK MODULE WIDTH HEIGHT [SCALE]
-#   Starts Weston with one output of WIDTH x HEIGHT pixels at the whole-number
-#   SCALE (default 1; clients then draw SCALE pixels per logical pixel), on
-#   its own runtime folder WORK/runtime and socket, with the
+#   Starts Weston with one output of WIDTH x HEIGHT logical pixels at the
+#   whole-number SCALE (default 1): the output has SCALE x SCALE pixels to
+#   each logical one, and clients draw at that scale. It runs on its own
+#   runtime folder WORK/runtime and socket, with the
 #   input module's FIFOs in WORK/control held open on descriptors 3
 #   (commands) and 4 (replies). Exports XDG_RUNTIME_DIR and WAYLAND_DISPLAY
 #   and sets WESTON_PID once the module answers. Returns 1, with Weston's
