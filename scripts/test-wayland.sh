@@ -359,7 +359,10 @@ check "the clock showed both faces during the reveal ($distinct_faces distinct i
 wait_for clock same
 check "the clock is hidden again after the reveal" '[ -n "$record" ] && [ "$AE" = 0 ]'
 wait_for scores changed
-check "the scores replaced the placeholders on screen ($AE pixels changed)" '[ "$AE" != 0 ] && [ "$AE" != error ]'
+# A message box would be a window of its own, over the scores.
+windows=$(wl_cmd list | grep -c '^window ')
+check "the scores replaced the placeholders on screen ($AE pixels changed; windows on the output: $windows)" \
+  '[ "$AE" != 0 ] && [ "$AE" != error ] && [ "$windows" = 1 ]'
 snapshot forecast
 
 # --- Ending ----------------------------------------------------------------------
