@@ -23,6 +23,12 @@ cd "$(dirname "$0")/.." || exit 1
 
 started_at=$(date +%s%N)
 ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
+# lap WHAT: how long since the last lap.
+lap_at=$started_at
+lap() {
+  echo "time: $1 $(ms_since "$lap_at") ms"
+  lap_at=$(date +%s%N)
+}
 
 passed=0
 failed=0
@@ -95,7 +101,7 @@ compositor() {
     kill "$WESTON_PID" 2>/dev/null
     wait "$WESTON_PID" 2>/dev/null
   fi
-  shots=build/wayland/shots/scale$scale
+  shots=$PWD/build/wayland/shots/scale$scale
   mkdir -p "$shots" "$work/scale$scale"
   start_weston "$work/scale$scale" "$PWD/$module" 1024 768 "$scale"
 }
@@ -128,12 +134,13 @@ jump() {
   sleep 0.1
 }
 move() {
-  local dx=$(($1 - ptr_x)) dy=$(($2 - ptr_y)) steps i
+  local dx=$(($1 - ptr_x)) dy=$(($2 - ptr_y)) steps i path=
   steps=$(((${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / 8 + 1))
   for ((i = 1; i <= steps; i++)); do
-    wl_cmd move $((win_x + margin + ptr_x + dx * i / steps)) \
-      $((win_y + win_h - margin - 658 + ptr_y + dy * i / steps)) >/dev/null
+    path+="move $((win_x + margin + ptr_x + dx * i / steps)) $((win_y + win_h - margin - 658 + ptr_y + dy * i / steps))"$'\n'
   done
+  # All steps at once; the module takes them in order, one reply each.
+  wl_cmds "$path" >/dev/null
   ptr_x=$1 ptr_y=$2
   sleep 0.1
 }
@@ -156,13 +163,22 @@ declare -A area=(
 grab() {
   local x y w h
   read -r x y w h <<<"${area[$1]}"
-  wl_shot $(($(gx "$x") * scale)) $(($(gy "$y") * scale)) $((w * scale)) $((h * scale)) "$shots/$1.$2.ppm"
+  wl_shot $(((win_x + margin + x) * scale)) $(((win_y + win_h - margin - 658 + y) * scale)) \
+    $((w * scale)) $((h * scale)) "$shots/$1.$2.ppm"
 }
 # The whole output, for a look afterwards.
 snapshot() { wl_shot 0 0 $((1024 * scale)) $((768 * scale)) "$shots/$1.ppm"; }
-# differing AREA A B: how many pixels differ between two grabs of AREA.
+# differing AREA A B: how many pixels differ between two grabs of AREA
+# (small areas: cmp lists every differing byte).
 differing() {
-  if cmp -s "$shots/$1.$2.ppm" "$shots/$1.$3.ppm"; then echo 0; return; fi
+  local a=$shots/$1.$2.ppm b=$shots/$1.$3.ppm header
+  if cmp -s "$a" "$b"; then echo 0; return; fi
+  # Byte offsets past the three header lines, three bytes to a pixel.
+  header=$(head -n 3 "$a" | wc -c)
+  cmp -l "$a" "$b" 2>/dev/null | LC_ALL=C awk -v h="$header" '{ p[int(($1 - h - 1) / 3)] } END { print length(p) }'
+}
+# differing_many AREA A B: the same for large areas, by ImageMagick.
+differing_many() {
   # Large counts come as "1.9e+06", in the C locale with a decimal point.
   LC_ALL=C compare -metric AE "$shots/$1.$2.ppm" "$shots/$1.$3.ppm" null: 2>&1 | LC_ALL=C awk '{ printf "%d", $1 }'
 }
@@ -224,7 +240,7 @@ first_frame() {
   local deadline=$(($(date +%s%N) + 5000000000))
   while :; do
     PAINTED=error
-    grab client now && PAINTED=$(differing client idle now)
+    grab client now && PAINTED=$(differing_many client idle now)
     [ "$PAINTED" != error ] && [ "$PAINTED" -gt $((w * h * scale * scale * 9 / 10)) ] && break
     [ "$(date +%s%N)" -lt "$deadline" ] || break
     sleep 0.1
@@ -251,6 +267,7 @@ first_frame() {
 }
 
 # --- Start and first frame ---------------------------------------------------
+lap "build and set-up"
 compositor 1 || give_up "Weston did not start"
 echo "weston: $(weston --version 2>&1), headless, pixman renderer, desktop shell"
 launch
@@ -265,6 +282,8 @@ echo "time: window mapped ${map_ms} ms after start; shell placed it at $win_x,$w
 echo "title as the compositor has it: '$(wl_cmd list | grep -m1 " app_id=$app_id " | sed 's/.* title=//')'"
 check "the program starts and the shell maps its window (app id $app_id)" true
 first_frame ""
+
+lap "compositor, program start, first frame"
 
 # --- Hover calendars -----------------------------------------------------------
 jump 300 520                  # into the window, onto bare background
@@ -307,6 +326,8 @@ grab cal2 now
 AE2=$(differing cal2 idle now)
 check "crossing bare window background closes both calendars" '[ "$AE" = 0 ] && [ "$AE2" = 0 ]'
 
+lap "hover calendars"
+
 # --- A forecast ----------------------------------------------------------------
 move 100 605                  # Edit1: its calendar opens
 move 100 560
@@ -326,6 +347,8 @@ move 300 520
 wait_for cal2_top same
 wait_for edit3 changed
 check "the month pick writes the month label into Edit3" '[ "$AE" != 0 ] && [ "$AE" != error ]'
+
+lap "birth date, name, month"
 
 # The reveal: the clock at 634,512 ticks once a second, then the scores land
 # and the forecast is saved. The clock is looked at all along.
@@ -365,6 +388,8 @@ check "the scores replaced the placeholders on screen ($AE pixels changed; windo
   '[ "$AE" != 0 ] && [ "$AE" != error ] && [ "$windows" = 1 ]'
 snapshot forecast
 
+lap "reveal"
+
 # --- Ending ----------------------------------------------------------------------
 # The compositor's own close request (what a shell's close command sends).
 reply=$(wl_cmd close "$(gx 300)" "$(gy 520)")
@@ -402,14 +427,13 @@ else
   check "the program starts a second time" false
 fi
 check "the compositor outlived both runs" 'kill -0 "$WESTON_PID" 2>/dev/null'
-echo "time: at scale 1, $(ms_since "$started_at") ms since the leg began"
+lap "two endings"
 
 # --- At scale 2 ------------------------------------------------------------------
 # A second compositor whose output has two pixels to each logical one, as a
 # high-density screen in a desktop at 200 %. Qt must draw at that scale (not
 # have the compositor blow its pixels up), and the pointer, given in logical
 # pixels, must still find the fields.
-scale2_at=$(date +%s%N)
 compositor 2 || give_up "Weston did not start at scale 2"
 if launch; then
   first_frame "at scale 2 "
@@ -429,7 +453,7 @@ if launch; then
 else
   check "the program starts at scale 2" false
 fi
-echo "time: at scale 2, $(ms_since "$scale2_at") ms"
+lap "at scale 2"
 
 if [ "$failed" -gt 0 ]; then
   echo "--- program output"; cat "$work/app.log"

@@ -78,9 +78,23 @@ wl_cmd() {
   return 1
 }
 
+# wl_cmds LINES: several commands, one a line (each line ending in a
+# newline), sent at once; prints their replies. None may be "list".
+wl_cmds() {
+  local line n
+  n=$(printf '%s' "$1" | grep -c '')
+  printf '%s' "$1" >&3
+  for ((; n > 0; n--)); do
+    read -r -t 5 -u 4 line || return 1
+    echo "$line"
+  done
+}
+
 # wl_shot X Y W H FILE: a rectangle of the compositor's output, as it was
-# last drawn, into FILE (binary PPM); X Y W H in the output's own pixels.
+# last drawn, into FILE (binary PPM, an absolute path: Weston writes it); X Y
+# W H in the output's own pixels.
 wl_shot() {
   local reply
-  reply=$(wl_cmd shot "$1" "$2" "$3" "$4" "$(realpath -m "$5")") && [ "$reply" = ok ]
+  echo "shot $1 $2 $3 $4 $5" >&3
+  read -r -t 5 -u 4 reply && [ "$reply" = ok ]
 }
