@@ -273,14 +273,14 @@ echo "weston: $(weston --version 2>&1), headless, pixman renderer, desktop shell
 launch
 mapped=$?
 map_ms=$(ms_since "$launched_at")
+check "the program starts and the shell maps its window (app id $app_id, a 726-wide client area)" '[ "$mapped" = 0 ]'
 if [ "$mapped" -ne 0 ]; then
   echo "--- program output"; cat "$work/app.log"
   echo "--- windows on the compositor"; wl_cmd list
-  give_up "no window with app id $app_id (and a 726-wide client area) was mapped on the compositor"
+  finish
 fi
 echo "time: window mapped ${map_ms} ms after start; shell placed it at $win_x,$win_y (${win_w}x${win_h})"
 echo "title as the compositor has it: '$(wl_cmd list | grep -m1 " app_id=$app_id " | sed 's/.* title=//')'"
-check "the program starts and the shell maps its window (app id $app_id)" true
 first_frame ""
 
 lap "compositor, program start, first frame"
