@@ -15,6 +15,7 @@ test_packages=(
   xvfb xauth xdotool x11-utils imagemagick
   mingw-w64 wine64 clang libclang-rt-14-dev locales
   desktop-file-utils appstream dpkg-dev python3-pyatspi at-spi2-core dbus-x11
+  weston libweston-10-dev
 )
 
 packages=("${run_packages[@]}")
