@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <stdexcept>
+#include <string>
 
 #include "gui_fixture.h"
 
@@ -55,6 +57,26 @@ TEST_F(WindowTest, RealBoxesShowMarkupLiterallyUnderTheApplicationTitle) {
   EXPECT_EQ(shownText, "<b>x</b><img src=x> & co");
   EXPECT_EQ(shownFormat, Qt::PlainText);
   EXPECT_EQ(shownTitle, ToQString(Application->Title()));
+}
+
+TEST_F(WindowTest, PicturesComeFromTheArtworkByNameAndAnUnknownNameIsRefused) {
+  for (const TImage* image : {form->Image1, form->Image6, form->Image7, form->Image8}) {
+    // Anything other than the background in the corner counts as drawn.
+    const QImage drawn = W(image)->grab().toImage();
+    bool painted = false;
+    for (int y = 0; y < drawn.height() && !painted; ++y) {
+      for (int x = 0; x < drawn.width() && !painted; ++x) painted = drawn.pixel(x, y) != drawn.pixel(0, 0);
+    }
+    EXPECT_TRUE(painted) << image->Name() << " (" << image->Picture() << ") draws nothing";
+  }
+  const std::size_t before = form->Components().size();
+  try {
+    new TImage(form.get(), "Image99", {0, 0, 24, 24}, "group7");
+    ADD_FAILURE() << "an unknown picture was accepted";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_NE(std::string(error.what()).find("group7"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(form->Components().size(), before) << "nothing half-made stays on the form";
 }
 
 }  // namespace
