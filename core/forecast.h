@@ -40,6 +40,9 @@ const Category& CategoryAt(int position);
 inline constexpr int FirstScoreLabel = 22;
 inline constexpr int LastScoreLabel = 39;
 inline constexpr int CounterLabel = 40;  // hidden label holding the reveal counter
+// The two frames of the reveal clock, shown in turn at one place.
+inline constexpr int ClockImage = 7;       // the plain clock face
+inline constexpr int ClockArrowImage = 8;  // the clock with a blue circular arrow
 
 struct CalendarDate {
   int year;

@@ -50,8 +50,8 @@ void ForecastController::Timer1Timer() {
   for (std::size_t i = 0; i < kSteps.size(); ++i) {
     if (counter != kSteps[i]) continue;
     const bool odd = i % 2 == 0;
-    view_.HideImage(odd ? 8 : 7);
-    view_.ShowImage(odd ? 7 : 8);
+    view_.HideImage(odd ? ClockArrowImage : ClockImage);
+    view_.ShowImage(odd ? ClockImage : ClockArrowImage);
     view_.SetLabelCaption(CounterLabel, kNext[i]);
     return;
   }
@@ -83,8 +83,8 @@ void ForecastController::Timer1Timer() {
 void ForecastController::EndReveal() {
   view_.SetTimer1Enabled(false);
   view_.SetLabelCaption(CounterLabel, u"1");
-  view_.HideImage(7);
-  view_.HideImage(8);
+  view_.HideImage(ClockImage);
+  view_.HideImage(ClockArrowImage);
 }
 
 void ForecastController::MonthCalendar2Click() {

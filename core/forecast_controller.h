@@ -24,7 +24,8 @@ namespace selvora {
 enum class EditField { Edit1, Edit2, Edit3 };
 
 // The element operations the controller uses, named after the window's
-// elements. Label numbers are 22..40, image numbers 7 and 8.
+// elements. Label numbers are FirstScoreLabel..CounterLabel, image numbers
+// ClockImage and ClockArrowImage.
 class ForecastView {
  public:
   virtual ~ForecastView() = default;

@@ -2,9 +2,6 @@
 
 namespace selvora {
 
-ERegistryException::ERegistryException(Text message)
-    : std::runtime_error(ToUtf8(message)), message_(std::move(message)) {}
-
 // The name is inserted by concatenation, never through a format string, so a
 // name like "%s" or "%n" stays what it is.
 ERegistryException ERegistryException::SetDataFailed(TextView valueName) {

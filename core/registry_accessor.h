@@ -8,9 +8,8 @@
 // it knows no backend.
 #pragma once
 
-#include <stdexcept>
-
 #include "text.h"
+#include "user_error.h"
 
 namespace selvora {
 
@@ -18,18 +17,15 @@ enum class RegistryRoot { CurrentUser, LocalMachine };
 
 // A failed registry operation. Message() is the German text the user sees in
 // the application's error box; what() is the same text in UTF-8.
-class ERegistryException : public std::runtime_error {
+class ERegistryException : public UserError {
  public:
-  explicit ERegistryException(Text message);
-  const Text& Message() const noexcept { return message_; }
+  explicit ERegistryException(Text message) : UserError(std::move(message)) {}
 
   // "Fehler beim Setzen der Daten für '<name>'": a value could not be written.
   static ERegistryException SetDataFailed(TextView valueName);
   // "Ungültiger Datentyp für '<name>'": a value exists but does not hold text.
   static ERegistryException InvalidDataType(TextView valueName);
 
- private:
-  Text message_;
 };
 
 class RegistryAccessor {

@@ -7,6 +7,8 @@
 // The forecast logic is not here: the button, the timer and the forecast
 // calendar hand their events to the ForecastController, which reaches the
 // elements back through the ForecastView operations this class implements.
+// Where forecasts are kept and where scores come from is handed in by the
+// program's entry (main), so tests can pass their own.
 #pragma once
 
 #include <array>
@@ -19,17 +21,13 @@
 #include "forecast_store.h"
 
 class TForm1 : public TForm, public selvora::ForecastView {
-  Q_OBJECT
  public:
-  // Where forecasts are kept and where scores come from. The program uses
-  // the machine's registry and a clock-seeded generator; tests pass their own.
   struct Services {
     selvora::ForecastStore::AccessorFactory registry;
     std::unique_ptr<selvora::ScoreSource> scores;
-    static Services Default();
   };
 
-  explicit TForm1(Services services = Services::Default(), QWidget* parent = nullptr);
+  explicit TForm1(Services services);
   ~TForm1() override;
 
   // Elements, named as in the design.

@@ -1,76 +1,95 @@
-// The window elements the program uses, as thin classes over Qt widgets:
-// labels, pictures, edit fields, the picture button, the month calendar and
-// the timer. Each is created on a form's client area at a fixed place given
-// in 96-dpi units, carries its element name as objectName, and stops mouse
-// moves over it from reaching the form (a move over an element belongs to
-// that element, as in the toolkit the program was designed on).
+// The window elements the program uses: labels, pictures, edit fields, the
+// picture button, the month calendar and the timer. Each is created on a
+// form's client area at a fixed place given in 96-dpi units, carries its
+// design name, and keeps mouse moves over it from reaching the form (a move
+// over an element belongs to that element, as in the toolkit the program was
+// designed on).
 //
 // Event properties (OnClick, OnMouseMove, OnTimer) are plain callables; they
 // run through the application's Dispatch, so an exception in a handler ends
-// in the error box and never in Qt. Only what the program needs is here.
+// in the error box and never in the backend. Only what the program needs is
+// here; the backend's widgets stay behind TControlImpl.
 #pragma once
 
-#include <QCalendarWidget>
-#include <QDate>
-#include <QIcon>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-#include <QWidget>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "Forms.h"
 
-class QSvgRenderer;
+struct TControlImpl;  // the backend's widget and its state
 
-struct TBounds {
-  int left, top, width, height;
-};
-
-// Text label, sized to its text (AutoSize). Always plain text.
-class TLabel : public QLabel {
-  Q_OBJECT
+// An element with a place on the client area.
+class TControl : public TComponent {
  public:
-  TLabel(QWidget* parent, const QString& name, int left, int top, const QString& caption, bool bold = false);
-  QString Caption() const { return text(); }
-  void SetCaption(const QString& caption);
-  // What a screen reader says: prefix followed by the caption ("Liebe: 5").
-  // Placeholder captions are read as `unsetText` instead.
-  void SetAccessibleLabel(const QString& prefix, const QString& placeholder, const QString& unsetText);
+  ~TControl() override;
 
- private:
-  void UpdateAccessibleName();
-  QString accessiblePrefix_, placeholder_, unsetText_;
-};
+  // Where the element lies now, in 96-dpi client units.
+  TBounds BoundsRect() const;
+  bool Visible() const;
+  void Show();
+  void Hide();
+  // In front of every other element of the form.
+  void BringToFront();
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  // What a screen reader says for the element.
+  void SetAccessibleName(TextView name);
 
-// A picture: an SVG drawn as vector at any scale, or a bitmap through QIcon,
-// which picks an @2x file on high-density screens.
-class TImage : public QWidget {
-  Q_OBJECT
- public:
-  TImage(QWidget* parent, const QString& name, TBounds bounds, const QString& picture);
-  ~TImage() override;
-  QString Picture() const { return picture_; }
+  TControlImpl& Impl() const { return *impl_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  TControl(TForm* owner, std::string name, std::unique_ptr<TControlImpl> impl);
 
  private:
-  QString picture_;
-  std::unique_ptr<QSvgRenderer> svg_;
-  QIcon bitmap_;
+  std::unique_ptr<TControlImpl> impl_;
+};
+
+// Text label, sized to its text, 13 high in the window's font. The caption
+// is always plain text: an ampersand shows as an ampersand, markup as its
+// characters.
+class TLabel final : public TControl {
+ public:
+  TLabel(TForm* owner, std::string name, int left, int top, TextView caption, bool bold = false);
+  std::string_view ClassName() const override { return "TLabel"; }
+
+  ::Text Caption() const;
+  void SetCaption(TextView caption);
+  bool Bold() const;
+  // What a screen reader says: prefix followed by the caption ("Liebe: 5");
+  // a caption equal to `placeholder` is read as `unsetText` instead.
+  void SetAccessibleLabel(TextView prefix, TextView placeholder, TextView unsetText);
+};
+
+// A picture from the program's own artwork, drawn to fill its bounds. The
+// name is the artwork's ("group1" ... "group6", "clock", "clock_arrow");
+// the backend picks the bitmap made for the screen's scale.
+class TImage final : public TControl {
+ public:
+  TImage(TForm* owner, std::string name, TBounds bounds, std::string_view picture);
+  std::string_view ClassName() const override { return "TImage"; }
+  const std::string& Picture() const { return picture_; }
+
+ private:
+  std::string picture_;
 };
 
 class TMonthCalendar;
 
-class TEdit : public QLineEdit {
-  Q_OBJECT
+// One-line edit field without a length limit.
+class TEdit final : public TControl {
  public:
-  TEdit(QWidget* parent, const QString& name, TBounds bounds);
-  void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
-  QString Text() const { return text(); }
-  void SetText(const QString& text) { setText(text); }
+  TEdit(TForm* owner, std::string name, TBounds bounds);
+  std::string_view ClassName() const override { return "TEdit"; }
+
+  ::Text Text() const;
+  void SetText(TextView text);
+  bool ReadOnly() const;
+  void SetReadOnly(bool readOnly);
+  // Where the selection starts and how long it is, in UTF-16 units.
+  int SelStart() const;
+  int SelLength() const;
+  bool Focused() const;
 
   TMouseMoveEvent OnMouseMove;  // every move over the field, button pressed or not
 
@@ -78,30 +97,26 @@ class TEdit : public QLineEdit {
   // field with Tab opens the calendar, the arrow and page keys move its date,
   // Enter or Space takes the date (the calendar's click handler), Escape
   // closes it, and leaving with Tab closes it too. The mouse is not affected.
-  void SetKeyboardCalendar(TMonthCalendar* calendar) { calendar_ = calendar; }
-
- protected:
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  void SetKeyboardCalendar(TMonthCalendar* calendar);
+  TMonthCalendar* KeyboardCalendar() const { return calendar_; }
 
  private:
   TMonthCalendar* calendar_ = nullptr;
 };
 
 // Push button. The caption may hold "\r\n" for a second line.
-class TBitBtn : public QPushButton {
-  Q_OBJECT
+class TBitBtn final : public TControl {
  public:
-  TBitBtn(QWidget* parent, const QString& name, TBounds bounds, const QString& caption);
-  QString Caption() const { return caption_; }
-  void SetCaption(const QString& caption);
+  TBitBtn(TForm* owner, std::string name, TBounds bounds, TextView caption);
+  std::string_view ClassName() const override { return "TBitBtn"; }
+
+  const ::Text& Caption() const { return caption_; }
+  void SetCaption(TextView caption);
 
   TNotifyEvent OnClick;
 
  private:
-  QString caption_;
+  ::Text caption_;
 };
 
 // Single-date month calendar: one month, today marked, first day of the week
@@ -109,51 +124,47 @@ class TBitBtn : public QPushButton {
 // the same day there (the last day of a shorter month, never outside the
 // limits), so the selected date is always in the month the user sees.
 // OnClick runs after every click anywhere in it, navigation included, once the
-// click has done its work.
-class TMonthCalendar : public QCalendarWidget {
-  Q_OBJECT
+// click has done its work, so the handler sees the date it selected. Where
+// the platform's control needs more room than the design gives it, it keeps
+// its place and grows to its minimum size instead of being cut.
+class TMonthCalendar final : public TControl {
  public:
-  TMonthCalendar(QWidget* parent, const QString& name, TBounds bounds, QDate designDate);
-  QDate Date() const { return selectedDate(); }
-  void SetDate(QDate date) { setSelectedDate(date); }
-  // Days before the limit cannot be picked and are shown greyed.
-  void SetMinDate(QDate date);
-  void Show() { show(); }
-  void Hide() { hide(); }
-  void BringToFront() { raise(); }
-  // Runs the click handler, as a click in the calendar does.
+  TMonthCalendar(TForm* owner, std::string name, TBounds bounds, TDate designDate);
+  std::string_view ClassName() const override { return "TMonthCalendar"; }
+
+  TDate Date() const;
+  void SetDate(TDate date);
+  // Days before the limit cannot be picked; a selection before it moves to it.
+  TDate MinDate() const;
+  void SetMinDate(TDate date);
+  // Runs the click handler, as a click in the calendar does (the keyboard
+  // path uses it).
   void Click();
-  // Hands a navigation key to the day table (arrows, page keys, Home, End).
-  void Navigate(QKeyEvent* event);
 
   TNotifyEvent OnClick;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void FollowPage(int year, int month);
-  void WatchClicks(QObject* object);
-
-  bool clickPending_ = false;
 };
 
+struct TTimerImpl;
+
 // Fires OnTimer every Interval milliseconds while Enabled. Enabling a running
-// timer changes nothing: its rhythm is kept. Uses a precise timer, so ten
-// ticks of 1000 ms take ten seconds.
-class TTimer : public QObject {
-  Q_OBJECT
+// timer changes nothing: its rhythm is kept.
+class TTimer final : public TComponent {
  public:
-  explicit TTimer(QObject* parent, const QString& name, int intervalMs = 1000);
-  bool Enabled() const { return timer_.isActive(); }
+  TTimer(TForm* owner, std::string name, int intervalMs = 1000);
+  ~TTimer() override;
+  std::string_view ClassName() const override { return "TTimer"; }
+
+  bool Enabled() const;
   void SetEnabled(bool enabled);
-  int Interval() const { return timer_.interval(); }
+  int Interval() const;
   // One tick, as the running timer delivers it (through Dispatch); nothing
   // while disabled. Tests drive the reveal with it instead of waiting.
   void Fire();
 
   TNotifyEvent OnTimer;
 
+  TTimerImpl& Impl() const { return *impl_; }
+
  private:
-  QTimer timer_;
+  std::unique_ptr<TTimerImpl> impl_;
 };

@@ -1,70 +1,124 @@
 // The application object and the form: our stand-in for the window toolkit
-// the program was designed on, as thin classes over Qt Widgets.
+// the program was designed on. One set of headers; the backend (Qt Widgets
+// on Linux, plain Win32 on Windows) is picked when building.
 //
-// TApplication owns the QApplication, creates the main form, runs the event
-// loop, knows the application title and shows the program's modal boxes. It
-// is also the one place where exceptions stop: every event handler runs
-// through Dispatch, which shows an escaping exception in the application's
-// error box, so Qt never sees one.
+// TApplication runs the event loop, knows the application title, shows the
+// program's modal boxes and is the one place where exceptions stop: every
+// event handler runs through Dispatch, which shows an escaping exception in
+// the application's error box, so the backend never sees one.
 //
-// TForm is a top-level window with a menu bar and a client area in which the
-// elements sit at fixed positions (in 96-dpi units; Qt scales them to the
-// screen). Its OnMouseMove fires only for moves over the bare client area.
+// TForm is a top-level window with a menu bar and a client area on which the
+// elements sit at fixed places (96-dpi units; the backend scales them to the
+// screen). It owns the components created on it. Its OnMouseMove fires only
+// for moves over the bare client area: a move over any visible element is
+// that element's.
 #pragma once
 
-#include <QMainWindow>
-#include <QString>
 #include <exception>
-#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
-class QApplication;
+#include "SysUtils.h"
+
+class TForm;
 class TMainMenu;
 
-using TNotifyEvent = std::function<void()>;
-using TMouseMoveEvent = std::function<void(int x, int y)>;
+// Something a form owns and can find by its design name ("Label22").
+class TComponent {
+ public:
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+  virtual ~TComponent();
+
+  const std::string& Name() const { return name_; }
+  // The kind as the design names it: "TLabel", "TEdit", ...
+  virtual std::string_view ClassName() const = 0;
+  TForm* Owner() const { return owner_; }
+
+ protected:
+  // Registers with the owner, which deletes it when the owner goes.
+  TComponent(TForm* owner, std::string name);
+
+ private:
+  TForm* owner_;
+  std::string name_;
+};
 
 enum class TMsgBoxKind { Information, Error };
 
 // What a modal box showed; handed to the test hook instead of a real box.
 struct TMessageBoxCall {
-  QString title;
-  QString text;
+  Text title;
+  Text text;
   TMsgBoxKind kind;
 };
 
-class TForm : public QMainWindow {
-  Q_OBJECT
- public:
-  explicit TForm(QWidget* parent = nullptr);
+struct TFormImpl;  // the backend's window
 
-  // The area below the menu bar; elements are its children.
-  QWidget* Client() const { return client_; }
+class TForm {
+ public:
+  TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+  virtual ~TForm();
+
+  void SetCaption(TextView caption);
+  Text Caption() const;
+  // The size of the area below the menu bar, in 96-dpi units.
   void SetClientSize(int width, int height);
+  int ClientWidth() const;
+  int ClientHeight() const;
+  // The window's font, inherited by every element created afterwards.
+  // Height is in pixels at 96 dpi, as the design gives it.
+  void SetFont(TextView family, int pixelHeight);
   void SetMenu(TMainMenu* menu);
-  // Centres the window on its screen (call before showing it).
-  void CenterOnScreen();
-  void Close() { close(); }
-  // The window's font, inherited by every element. Height is in pixels at
-  // 96 dpi, as the design gives it. A family the system lacks is looked up
-  // among the fonts that ship with Wine (the metric-compatible Tahoma of
-  // Debian's fonts-wine), and failing that the system's sans is used.
-  void SetFont(const QString& family, int pixelHeight);
+  TMainMenu* Menu() const { return menu_; }
+
+  // Shows the window, centred on the screen the first time.
+  void Show();
+  bool Visible() const;
+  // Closes the window; closing the main form ends the program.
+  void Close();
+
+  // Components in creation order, and lookup by design name (nullptr when
+  // there is none).
+  const std::vector<TComponent*>& Components() const { return components_; }
+  TComponent* FindComponent(std::string_view name) const;
 
   TMouseMoveEvent OnMouseMove;
 
+  TFormImpl& Impl() const { return *impl_; }
+
  private:
-  QWidget* client_;
+  friend class TComponent;
+  void AddComponent(TComponent* component) { components_.push_back(component); }
+  void RemoveComponent(TComponent* component);
+  // Deletes the owned components, newest first; the backend's destructor
+  // calls it while the window still exists.
+  void DestroyComponents();
+
+  std::unique_ptr<TFormImpl> impl_;
+  std::vector<TComponent*> components_;
+  TMainMenu* menu_ = nullptr;
 };
+
+struct TApplicationImpl;
 
 class TApplication {
  public:
+  // argv is handed to the backend (Qt takes its own options from it); the
+  // title never comes from it.
   TApplication(int& argc, char** argv);
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
   ~TApplication();
 
   void Initialize();
-  // The taskbar button belongs to the main window. Qt windows always own
-  // their taskbar entry, so this only records the choice.
+  // The taskbar button belongs to the main window. Both backends give the
+  // main window its own taskbar entry anyway, so this only records the
+  // choice the program makes.
   bool MainFormOnTaskBar = false;
 
   // Creates a form; the first one created becomes the main form.
@@ -78,18 +132,23 @@ class TApplication {
 
   // Shows the main form and runs the event loop until it is closed.
   int Run();
+  // Handles every event that is waiting, then returns.
+  void ProcessMessages();
 
-  QWidget* MainForm() const { return mainForm_.get(); }
+  TForm* MainForm() const { return mainForm_.get(); }
 
-  // Every box's title: the executable's file name without its folder, cut at
+  // Every box's title: the executable's file name as the platform reports
+  // it for the running module (never argv[0]), without its folder, cut at
   // its first dot, first character as it is and every following letter in
   // lower case ("SELVORA.EXE" gives "Selvora").
-  QString Title() const { return title_; }
-  static QString TitleFromExecutable(const QString& path);
+  const Text& Title() const { return title_; }
+  static Text TitleFromExecutable(TextView path);
 
-  // A modal box with one OK button, titled with the application title.
-  void MessageBox(const QString& text, TMsgBoxKind kind = TMsgBoxKind::Information);
-  // The default error handling: the exception's message in the error box.
+  // A modal box with one OK button, owned by the main form, titled with the
+  // application title. The text is always shown literally.
+  void MessageBox(TextView text, TMsgBoxKind kind = TMsgBoxKind::Information);
+  // The default error handling: the error's message for the user in the
+  // error box; an error without one gets a generic text.
   void ShowException(const std::exception& error);
 
   // Runs an event handler; an exception that leaves it is shown, not thrown.
@@ -99,17 +158,20 @@ class TApplication {
   using MessageBoxHook = std::function<void(const TMessageBoxCall&)>;
   static MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
- private:
-  void AdoptForm(std::unique_ptr<QWidget> form);
+  TApplicationImpl& Impl() const { return *impl_; }
 
-  std::unique_ptr<QApplication> qt_;
-  std::unique_ptr<QWidget> mainForm_;
-  QString title_;
+ private:
+  void AdoptForm(std::unique_ptr<TForm> form);
+
+  std::unique_ptr<TApplicationImpl> impl_;
+  std::unique_ptr<TForm> mainForm_;
+  std::vector<std::unique_ptr<TForm>> otherForms_;
+  Text title_;
 };
 
 // The one application object, valid while it exists.
 extern TApplication* Application;
 
 // Runs a handler through the application's Dispatch, or directly (with the
-// same catch-all) when there is no application object, as in widget tests.
+// same catch-all, reporting to stderr) when there is no application object.
 void DispatchEvent(const std::function<void()>& handler) noexcept;

@@ -3,32 +3,56 @@
 // "&Über"), as the toolkit the program was designed on adds them.
 #pragma once
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Forms.h"
 
-class TMenuItem : public QAction {
-  Q_OBJECT
+class TMenuItem final : public TComponent {
  public:
-  TMenuItem(QObject* parent, const QString& name, const QString& caption);
-  QString Caption() const { return caption_; }
+  TMenuItem(TForm* owner, std::string name, TextView caption);
+  std::string_view ClassName() const override { return "TMenuItem"; }
+
+  const Text& Caption() const { return caption_; }
+  // The caption as shown, with its access key marked by '&'.
+  const Text& ShownCaption() const { return shown_; }
+  // Runs the click handler, as choosing the item does.
+  void Click();
 
   TNotifyEvent OnClick;
 
  private:
-  QString caption_;
+  friend class TMainMenu;
+  Text caption_;
+  Text shown_;
 };
 
-class TMainMenu : public QMenuBar {
-  Q_OBJECT
+struct TMainMenuImpl;
+
+class TMainMenu final : public TComponent {
  public:
-  TMainMenu(QWidget* parent, const QString& name);
+  TMainMenu(TForm* owner, std::string name);
+  ~TMainMenu() override;
+  std::string_view ClassName() const override { return "TMainMenu"; }
+
   // Adds a top-level menu with its items, in order.
-  QMenu* AddMenu(const QString& name, const QString& caption, const std::vector<TMenuItem*>& items);
+  void AddMenu(std::string name, TextView caption, const std::vector<TMenuItem*>& items);
+
+  struct Menu {
+    std::string name;
+    Text shownCaption;
+    std::vector<TMenuItem*> items;
+  };
+  const std::vector<Menu>& Menus() const { return menus_; }
 
   // "Beenden" -> "&Beenden", skipping letters already used in `taken`.
-  static QString WithAccessKey(const QString& caption, QString& taken);
+  static Text WithAccessKey(TextView caption, Text& taken);
+
+  TMainMenuImpl& Impl() const { return *impl_; }
+
+ private:
+  std::unique_ptr<TMainMenuImpl> impl_;
+  std::vector<Menu> menus_;
+  Text takenOnBar_;
 };

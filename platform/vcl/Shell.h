@@ -1,12 +1,17 @@
-// Opening an address in the user's default web browser. Failures are not
-// reported: the caller ignores the result, as the program does. Tests capture
-// the call through the hook instead of starting a browser.
+// Opening an address in the user's default web browser through the
+// platform's shell (ShellExecuteW "open" with SW_SHOW, owned by the main
+// window, on Windows; the desktop's URL handler elsewhere). Failures are not
+// reported: the caller ignores the result, as the program does. Tests
+// capture the call through the hook instead of starting a browser.
 #pragma once
 
-#include <QString>
 #include <functional>
 
-void ShellOpen(const QString& address);
+#include "SysUtils.h"
 
-using ShellOpenHook = std::function<void(const QString& address)>;
+class TForm;
+
+void ShellOpen(const TForm* owner, TextView address);
+
+using ShellOpenHook = std::function<void(TextView address)>;
 ShellOpenHook SetShellOpenHook(ShellOpenHook hook);

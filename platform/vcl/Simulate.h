@@ -1,0 +1,56 @@
+// Input as a person gives it, for the window tests: pointer moves, clicks,
+// typing and menu choices, delivered through the backend's own event path so
+// that the routing the program relies on (a move over an element is that
+// element's; a calendar reports a click once it has done its work) is what
+// the tests see. Positions are client coordinates in 96-dpi units.
+//
+// Not part of the program: only tests link it (library selvora_vcl_testing).
+// Each call returns after the events it caused have been handled.
+#pragma once
+
+#include "Controls.h"
+#include "Forms.h"
+#include "Menus.h"
+
+namespace vcltest {
+
+// Makes the form visible and active and waits until it can take input.
+// Returns false when the window never came up.
+bool ShowAndWait(TForm& form);
+
+// Moves the pointer, no button pressed, to a point of the client area. The
+// move goes to whatever lies topmost under the point: a visible element, or
+// the bare form.
+void MouseMove(TForm& form, int x, int y);
+
+// A left click at a point of an element (its centre by default).
+void Click(TControl& control);
+void ClickAt(TControl& control, int x, int y);
+
+// A click on a day of the month a calendar shows, or on its arrow to the
+// previous or next month.
+void ClickDay(TMonthCalendar& calendar, int day);
+enum class Arrow { Previous, Next };
+void ClickArrow(TMonthCalendar& calendar, Arrow arrow);
+
+// Keyboard focus to the element, as a click on it would give it.
+void Focus(TControl& control);
+// Types text into the element that has the keyboard focus.
+void Type(TForm& form, TextView text);
+// Named keys for the keyboard path.
+enum class Key { Tab, BackTab, Enter, Escape, Space, Left, Right, Up, Down, PageUp, PageDown };
+void Press(TForm& form, Key key);
+
+// Chooses a menu item through the form's menu, as the mouse or keyboard does.
+void Choose(TForm& form, TMenuItem& item);
+
+// True when the label's widget draws its caption character for character:
+// no markup, no access-key prefix.
+bool DrawsLiterally(const TLabel& label);
+
+// The element's place as the screen shows it, in device pixels, and the
+// scale (device pixels per 96-dpi unit) the form was created with.
+TBounds DeviceBounds(const TControl& control);
+double Scale(const TForm& form);
+
+}  // namespace vcltest

@@ -1,0 +1,169 @@
+// The application object and the form over Qt Widgets, and the backend's
+// start-up: artwork, desktop identity, window icon.
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <cstdio>
+
+#include "Backend.h"
+#include "QtBackend.h"
+
+// The artwork is compiled into this library; a static library's resources
+// must be registered by hand. Outside any namespace, as Qt requires.
+static void RegisterArtwork() { Q_INIT_RESOURCE(resources); }
+
+namespace vclqt {
+
+FormClient::FormClient(TForm* form) : form_(form) {
+  setMouseTracking(true);
+  setAutoFillBackground(true);
+}
+
+void FormClient::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (form_->OnMouseMove) DispatchEvent([&] { form_->OnMouseMove(at.x(), at.y()); });
+  QWidget::mouseMoveEvent(event);
+}
+
+FormWindow::FormWindow(TForm* form) : client_(new FormClient(form)) { setCentralWidget(client_); }
+
+bool FormWindow::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  // Qt writes the title properties when the native window is made and when
+  // the title changes; they are emptied again right after.
+  if (event->type() == QEvent::WinIdChange || event->type() == QEvent::WindowTitleChange ||
+      event->type() == QEvent::Show) {
+    ClearWindowTitle(this);
+  }
+  return handled;
+}
+
+}  // namespace vclqt
+
+// --- TForm ------------------------------------------------------------------------
+
+TFormImpl::TFormImpl(TForm* form) : window(std::make_unique<vclqt::FormWindow>(form)), client(window->Client()) {}
+TFormImpl::~TFormImpl() = default;
+
+TForm::TForm() : impl_(std::make_unique<TFormImpl>(this)) {}
+
+TForm::~TForm() {
+  DestroyComponents();  // while the window and its client area still exist
+}
+
+void TForm::SetCaption(TextView caption) { impl_->window->setWindowTitle(ToQString(caption)); }
+Text TForm::Caption() const { return ToText(impl_->window->windowTitle()); }
+
+void TForm::SetClientSize(int width, int height) {
+  const QWidget* menu = impl_->window->menuWidget();
+  const int menuHeight = menu != nullptr ? menu->sizeHint().height() : 0;
+  impl_->window->resize(width, height + menuHeight);
+  impl_->client->resize(width, height);  // the layout gives it the same once shown
+}
+
+int TForm::ClientWidth() const { return impl_->client->width(); }
+int TForm::ClientHeight() const { return impl_->client->height(); }
+
+namespace {
+
+// A family the system lacks is looked up among the fonts that ship with Wine
+// (the metric-compatible Tahoma of Debian's fonts-wine).
+bool EnsureFontFamily(const QString& family) {
+  if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return true;
+  // Only the regular face: Wine's bold file draws its outlines at regular
+  // weight (only its small bitmaps are bold), so Qt's synthetic bold from the
+  // regular outlines looks right where the bold file would not.
+  const QString file = QStringLiteral("/usr/share/wine/fonts/") + family.toLower() + QStringLiteral(".ttf");
+  const int id = QFontDatabase::addApplicationFont(file);
+  return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+void TForm::SetFont(TextView family, int pixelHeight) {
+  const QString name = ToQString(family);
+  QFont f = impl_->client->font();
+  if (EnsureFontFamily(name)) {
+    f.setFamily(name);
+  } else {
+    f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);  // the system's sans
+  }
+  f.setPixelSize(pixelHeight);
+  f.setBold(false);
+  f.setItalic(false);
+  impl_->client->setFont(f);
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  menu_ = menu;
+  impl_->window->setMenuBar(menu != nullptr ? menu->Impl().bar.data() : nullptr);
+}
+
+void TForm::Show() {
+  QWidget* window = impl_->window.get();
+  if (!impl_->shownBefore) {
+    impl_->shownBefore = true;
+    window->ensurePolished();
+    const QScreen* target = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (target != nullptr) {
+      QRect frame = window->frameGeometry();
+      frame.moveCenter(target->availableGeometry().center());
+      window->move(frame.topLeft());
+    }
+  }
+  window->show();
+}
+
+bool TForm::Visible() const { return impl_->window->isVisible(); }
+void TForm::Close() { impl_->window->close(); }
+
+// --- TApplication -------------------------------------------------------------------
+
+TApplication::TApplication(int& argc, char** argv) : impl_(std::make_unique<TApplicationImpl>(argc, argv)) {
+  Application = this;
+  // The running executable's own file (/proc/self/exe on Linux), whatever
+  // name it was started under.
+  title_ = TitleFromExecutable(ToText(QCoreApplication::applicationFilePath()));
+  RegisterArtwork();
+  // The installed desktop entry's id (Wayland app id) and the program icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.selvora.Selvora"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/selvora.svg")));
+}
+
+TApplication::~TApplication() {
+  // Forms go while Qt is still there.
+  otherForms_.clear();
+  mainForm_.reset();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+int TApplication::Run() {
+  if (!mainForm_) return 0;
+  mainForm_->Show();
+  return QApplication::exec();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+// --- What Common.cpp asks of the backend ------------------------------------------
+
+void vclbackend::ShowMessageBox(TextView title, TextView text, TMsgBoxKind kind) {
+  QWidget* owner = nullptr;
+  if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm()->Visible()) {
+    owner = vclqt::Window(*Application->MainForm());
+  }
+  QMessageBox box(kind == TMsgBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(title),
+                  ToQString(text), QMessageBox::Ok, owner);
+  // User and store text is shown as it is, never as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void vclbackend::ReportToConsole(const char* line) noexcept {
+  std::fputs(line, stderr);
+  std::fputc('\n', stderr);
+}
