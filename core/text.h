@@ -2,8 +2,8 @@
 //
 // Whatever the user types reaches the store unchanged, lone surrogates
 // included, so no conversion happens on the way from a field to a value name.
-// The UTF-8 conversion exists only for diagnostics (exception messages, test
-// output); it never feeds back into stored data.
+// The UTF-8 conversions exist only for diagnostics (exception messages, test
+// output); they never feed back into stored data.
 #pragma once
 
 #include <string>
@@ -16,6 +16,10 @@ using TextView = std::u16string_view;
 
 // UTF-8 for diagnostics; a lone surrogate becomes U+FFFD.
 std::string ToUtf8(TextView text);
+
+// UTF-16 from UTF-8 (an error's diagnostic text on its way into a box);
+// invalid sequences become U+FFFD.
+Text FromUtf8(std::string_view utf8);
 
 // Plain decimal, no leading zeros, no separators.
 Text DecimalText(long long value);

@@ -126,6 +126,9 @@ TEST(Text, Utf8DiagnosticsKeepEverythingButLoneSurrogates) {
   EXPECT_EQ(ToUtf8(Text(1, u'\xDC00')), "\xEF\xBF\xBD") << "a lone low surrogate";
   EXPECT_EQ(ToUtf8(Text{u'\xD800', u'a'}), "\xEF\xBF\xBD" "a") << "a high surrogate without its low one";
   EXPECT_EQ(ToUtf8(Text(1, u'\xD83D')), "\xEF\xBF\xBD") << "a high surrogate at the end";
+  EXPECT_EQ(FromUtf8(ToUtf8(u"März 😀 \\ %s")), u"März 😀 \\ %s") << "round trip";
+  EXPECT_EQ(FromUtf8("\xC3"), u"\uFFFD") << "a cut sequence";
+  EXPECT_EQ(FromUtf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD") << "an encoded surrogate is not UTF-8";
 }
 
 }  // namespace
