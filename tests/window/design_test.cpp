@@ -111,6 +111,15 @@ void CheckElement(const TForm& form, const DesignRow& row) {
     EXPECT_EQ(at, row.place);
   }
 
+  // Where the screen really shows it: the same place, scaled by the form's
+  // scale (1 at 96 dpi), within a pixel of rounding.
+  const double scale = vcltest::Scale(form);
+  const TBounds shown = vcltest::DeviceBounds(*element);
+  EXPECT_NEAR(shown.left, at.left * scale, 1.0);
+  EXPECT_NEAR(shown.top, at.top * scale, 1.0);
+  EXPECT_NEAR(shown.width, at.width * scale, 1.0);
+  EXPECT_NEAR(shown.height, at.height * scale, 1.0);
+
   if (const auto* label = dynamic_cast<const TLabel*>(element)) {
     EXPECT_EQ(label->Caption(), row.text);
     EXPECT_EQ(label->Bold(), row.bold);
@@ -125,6 +134,7 @@ void CheckElement(const TForm& form, const DesignRow& row) {
 }
 
 TEST_F(WindowTest, EveryElementMatchesTheDesign) {
+  ASSERT_GT(vcltest::Scale(*form), 0.0);
   for (const DesignRow& row : kDesign) CheckElement(*form, row);
 
   // Nothing on the window beyond the design.
