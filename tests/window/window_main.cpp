@@ -9,6 +9,8 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (ctest's discovery) needs no window system.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   // The title must come from the running executable, never from argv[0]: the
   // tests hand the toolkit a misleading one and expect the executable's name.
   static char name[] = "NOT-THE-TITLE.exe";
