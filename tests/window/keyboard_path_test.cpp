@@ -45,8 +45,9 @@ TEST_F(WindowTest, WholeForecastWithoutTheMouse) {
   EXPECT_EQ(hive.values[record].data, kScriptedForecast);
   EXPECT_TRUE(boxes.empty());
 
+  // The button disabled itself; the keyboard must not be stranded on it.
   vcltest::Press(*form, Key::BackTab);
-  EXPECT_TRUE(form->Edit3->Focused()) << "Shift+Tab goes back";
+  EXPECT_TRUE(form->Edit3->Focused()) << "Shift+Tab still reaches the fields";
 }
 
 }  // namespace
