@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "Forms.h"
+#include "QtBackend.h"
 #include "Unit1.h"
 
 namespace {
@@ -37,8 +37,8 @@ double MsBetween(Clock::time_point a, Clock::time_point b) {
 std::string Ms(double ms) { return QString::number(ms, 'f', 1).toStdString(); }
 
 bool ShowsDigit(const TLabel* label) {
-  const QString caption = label->Caption();
-  return caption.size() == 1 && caption[0].isDigit();
+  const Text caption = label->Caption();
+  return caption.size() == 1 && caption[0] >= u'0' && caption[0] <= u'9';
 }
 
 class RevealProbe final : public QObject {
@@ -61,11 +61,14 @@ class RevealProbe final : public QObject {
     }
     if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
     if (form_ == nullptr) {
-      form_ = dynamic_cast<TForm1*>(static_cast<QWidget*>(watched)->window());
-      if (form_ == nullptr) return false;
+      form_ = Application != nullptr ? dynamic_cast<TForm1*>(Application->MainForm()) : nullptr;
+      if (form_ == nullptr || static_cast<QWidget*>(watched)->window() != vclqt::Window(*form_)) {
+        form_ = nullptr;
+        return false;
+      }
       // The window is on screen; give it a moment to settle, then begin.
       QTimer::singleShot(300, this, [this] { StartRun(); });
-    } else if (waiting_ && watched == form_->Label[22] && ShowsDigit(form_->Label[22])) {
+    } else if (waiting_ && watched == vclqt::Widget(*form_->Label[22]) && ShowsDigit(form_->Label[22])) {
       const Clock::time_point painted = Clock::now();
       waiting_ = false;
       // Queued behind the paint pass this paint belongs to, which ends with
@@ -97,12 +100,12 @@ class RevealProbe final : public QObject {
     // The birth date from its calendar, a first name (new for every run, so
     // no stored forecast disables the button), the month from its calendar.
     form_->MonthCalendar1->Click();
-    form_->Edit2->SetText(QString());
-    QTest::keyClicks(form_->Edit2, QStringLiteral("Anna%1").arg(results_.size() + 1));
+    form_->Edit2->SetText(u"");
+    QTest::keyClicks(vclqt::Widget(*form_->Edit2), QStringLiteral("Anna%1").arg(results_.size() + 1));
     form_->MonthCalendar2->Click();
     QCoreApplication::processEvents();
-    if (ShowsDigit(form_->Label[22]) || !form_->BitBtn1->isEnabled() || form_->Edit1->Text().isEmpty() ||
-        form_->Edit3->Text().isEmpty()) {
+    if (ShowsDigit(form_->Label[22]) || !form_->BitBtn1->Enabled() || form_->Edit1->Text().empty() ||
+        form_->Edit3->Text().empty()) {
       std::fprintf(stderr, "bench_reveal: the window is not ready for a reveal\n");
       return Fail();
     }
@@ -110,7 +113,7 @@ class RevealProbe final : public QObject {
     ticks_ = 0;
     click_ = Clock::now();
     lastTick_ = click_;
-    QTest::mouseClick(form_->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(vclqt::Widget(*form_->BitBtn1), Qt::LeftButton);
     QTimer::singleShot(20000, this, [this, run = results_.size()] {
       if (results_.size() == run) {
         std::fprintf(stderr, "bench_reveal: no digits within 20 s\n");

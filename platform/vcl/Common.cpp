@@ -3,6 +3,7 @@
 // items, and the one place where exceptions stop.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "Backend.h"
 #include "Controls.h"

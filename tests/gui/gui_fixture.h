@@ -1,4 +1,6 @@
-// A real TForm1 on a private hive with scripted scores, its boxes captured.
+// A real TForm1 on a private hive with scripted scores, its boxes captured,
+// shown and active; for the Qt-only tests, which look at the widgets behind
+// the elements (QtBackend.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "Forms.h"
+#include "QtBackend.h"
+#include "Simulate.h"
 #include "Unit1.h"
 #include "support/fake_view.h"
 #include "support/test_hive.h"
@@ -31,14 +34,7 @@ class WindowTest : public ::testing::Test {
     scores = scripted.get();
     form = std::make_unique<TForm1>(
         TForm1::Services{[this]() -> std::unique_ptr<RegistryAccessor> { return hive.Accessor(); }, std::move(scripted)});
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    // Qt drops a move to where the pointer already is; every test starts with
-    // the pointer in the window's bare bottom-right corner.
-    QTest::mouseMove(form->windowHandle(), QPoint(form->width() - 2, form->height() - 2));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(vcltest::ShowAndWait(*form));
   }
 
   void TearDown() override {
@@ -46,24 +42,7 @@ class WindowTest : public ::testing::Test {
     TApplication::SetMessageBoxHook(previousHook);
   }
 
-  // Moves the pointer to a point of the client area, no button pressed.
-  void MoveTo(QPoint clientPoint) {
-    QWidget* target = form->Client()->childAt(clientPoint);
-    if (target == nullptr) target = form->Client();
-    QTest::mouseMove(target, target->mapFrom(form->Client(), clientPoint));
-    QCoreApplication::processEvents();
-  }
-
-  void Click(QWidget* widget, QPoint at = {}) {
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
-    QCoreApplication::processEvents();  // a calendar's click handler runs once the click is done
-  }
-
-  QString Scores() const {
-    QString s;
-    for (int label = 22; label <= 39; ++label) s += form->Label[label]->Caption();
-    return s;
-  }
+  static QWidget* W(const TControl* control) { return vclqt::Widget(*control); }
 };
 
 }  // namespace selvora::testing

@@ -10,10 +10,7 @@
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
-  static char name[] = "SELVORA.TESTS";
-  static char* args[] = {name, nullptr};
-  int qtArgc = 1;
-  TApplication application(qtArgc, args);
+  TApplication application(argc, argv);
   Application->Initialize();
   return RUN_ALL_TESTS();
 }

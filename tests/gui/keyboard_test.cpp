@@ -4,79 +4,80 @@
 #include <QMenu>
 
 #include "ProductInfo.h"
-#include "QtText.h"
 #include "forecast.h"
 #include "gui_fixture.h"
 
 namespace selvora::testing {
 namespace {
 
+using vcltest::Key;
+
 class KeyboardTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->BitBtn1->setFocus(Qt::OtherFocusReason);
+    W(form->BitBtn1)->setFocus(Qt::OtherFocusReason);
   }
-  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form.get();
+  void Press(Key key) { vcltest::Press(*form, key); }
+  // A key with modifiers, to whatever has the focus.
+  void KeyWith(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : vclqt::Window(*form);
     QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
     QCoreApplication::processEvents();
   }
-  QWidget* Focus() const { return QApplication::focusWidget(); }
+  static QWidget* Focus() { return QApplication::focusWidget(); }
 };
 
 TEST_F(KeyboardTest, TabVisitsTheFieldsAndTheButtonOpeningEachCalendarOnItsField) {
-  Key(Qt::Key_Tab);
-  EXPECT_EQ(Focus(), form->Edit1);
-  EXPECT_TRUE(form->MonthCalendar1->isVisible());
-  Key(Qt::Key_Tab);
-  EXPECT_EQ(Focus(), form->Edit2);
-  EXPECT_FALSE(form->MonthCalendar1->isVisible()) << "leaving with Tab closes it";
-  Key(Qt::Key_Tab);
-  EXPECT_EQ(Focus(), form->Edit3);
-  EXPECT_TRUE(form->MonthCalendar2->isVisible());
-  Key(Qt::Key_Escape);
-  EXPECT_FALSE(form->MonthCalendar2->isVisible());
-  EXPECT_EQ(Focus(), form->Edit3);
-  Key(Qt::Key_Tab);
-  EXPECT_EQ(Focus(), form->BitBtn1);
-  Key(Qt::Key_Backtab);
-  EXPECT_EQ(Focus(), form->Edit3);
+  Press(Key::Tab);
+  EXPECT_EQ(Focus(), W(form->Edit1));
+  EXPECT_TRUE(form->MonthCalendar1->Visible());
+  Press(Key::Tab);
+  EXPECT_EQ(Focus(), W(form->Edit2));
+  EXPECT_FALSE(form->MonthCalendar1->Visible()) << "leaving with Tab closes it";
+  Press(Key::Tab);
+  EXPECT_EQ(Focus(), W(form->Edit3));
+  EXPECT_TRUE(form->MonthCalendar2->Visible());
+  Press(Key::Escape);
+  EXPECT_FALSE(form->MonthCalendar2->Visible());
+  EXPECT_EQ(Focus(), W(form->Edit3));
+  Press(Key::Tab);
+  EXPECT_EQ(Focus(), W(form->BitBtn1));
+  Press(Key::BackTab);
+  EXPECT_EQ(Focus(), W(form->Edit3));
 }
 
 TEST_F(KeyboardTest, WholeForecastWithoutTheMouse) {
-  Key(Qt::Key_Tab);                       // Edit1, its calendar opens on 10.01.2012
-  Key(Qt::Key_Left);                      // 09.01.2012
-  Key(Qt::Key_Down);                      // 16.01.2012
-  Key(Qt::Key_Return);
-  EXPECT_EQ(form->Edit1->Text(), QLocale().toString(QDate(2012, 1, 16), QLocale::ShortFormat));
-  Key(Qt::Key_Tab);
-  QTest::keyClicks(Focus(), "Anna");
-  Key(Qt::Key_Tab);                       // Edit3, the forecast calendar opens on today
-  Key(Qt::Key_PageDown);                  // next month
-  Key(Qt::Key_Space);
+  Press(Key::Tab);    // Edit1, its calendar opens on 10.01.2012
+  Press(Key::Left);   // 09.01.2012
+  Press(Key::Down);   // 16.01.2012
+  Press(Key::Enter);
+  EXPECT_EQ(form->Edit1->Text(), DateToStr({2012, 1, 16}));
+  Press(Key::Tab);
+  vcltest::Type(*form, u"Anna");
+  Press(Key::Tab);       // Edit3, the forecast calendar opens on today
+  Press(Key::PageDown);  // next month
+  Press(Key::Space);
   const QDate next = QDate::currentDate().addMonths(1);
-  const QString month = ToQString(MonthLabel({next.year(), next.month(), 1}));
+  const Text month = MonthLabel({next.year(), next.month(), 1});
   EXPECT_EQ(form->Edit3->Text(), month);
-  Key(Qt::Key_Tab);
-  ASSERT_EQ(Focus(), form->BitBtn1);
-  Key(Qt::Key_Space);
+  Press(Key::Tab);
+  ASSERT_EQ(Focus(), W(form->BitBtn1));
+  Press(Key::Space);
   ASSERT_TRUE(form->Timer1->Enabled());
   for (int tick = 0; tick < 10; ++tick) form->Timer1->Fire();
-  EXPECT_EQ(hive.Store().Load(u"Anna" + ToText(month)), u"012345678876543210");
+  EXPECT_EQ(hive.Store().Load(u"Anna" + month), u"012345678876543210");
   EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(KeyboardTest, MenuOpensWithAltAndItsAccessKeys) {
-  Key(Qt::Key_P, Qt::AltModifier);
+  KeyWith(Qt::Key_P, Qt::AltModifier);
   auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->objectName(), "Programm1");
-  Key(Qt::Key_Escape);
-  Key(Qt::Key_Escape);
-  Key(0xDC /* Ü */, Qt::AltModifier);
+  KeyWith(Qt::Key_Escape, Qt::NoModifier);
+  KeyWith(Qt::Key_Escape, Qt::NoModifier);
+  KeyWith(0xDC /* Ü */, Qt::AltModifier);
   popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->objectName(), "ber1");
@@ -88,21 +89,21 @@ TEST_F(KeyboardTest, MenuOpensWithAltAndItsAccessKeys) {
 
 TEST_F(WindowTest, ScreenReadersHearEveryElementByName) {
   auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
-  EXPECT_EQ(name(form->Label[22]), "Partnerschaft: noch kein Wert");
-  EXPECT_EQ(name(form->Label[4]), "Partnerschaft:");
-  EXPECT_EQ(name(form->BitBtn1), "Ihre Selvora berechnen");
-  EXPECT_EQ(name(form->Edit1), "Ihr Geburtsdatum");
-  EXPECT_EQ(name(form->Image1), "Herz");
-  for (QWidget* w : form->Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  EXPECT_EQ(name(W(form->Label[22])), "Partnerschaft: noch kein Wert");
+  EXPECT_EQ(name(W(form->Label[4])), "Partnerschaft:");
+  EXPECT_EQ(name(W(form->BitBtn1)), "Ihre Selvora berechnen");
+  EXPECT_EQ(name(W(form->Edit1)), "Ihr Geburtsdatum");
+  EXPECT_EQ(name(W(form->Image1)), "Herz");
+  for (QWidget* w : vclqt::Client(*form)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     EXPECT_FALSE(name(w).isEmpty()) << w->objectName().toStdString();
   }
-  form->Edit1->SetText("1.1.2000");
-  form->Edit2->SetText("Anna");
+  form->Edit1->SetText(u"1.1.2000");
+  form->Edit2->SetText(u"Anna");
   form->MonthCalendar2Click();
   form->BitBtn1Click();
   for (int tick = 0; tick < 10; ++tick) form->Timer1->Fire();
-  EXPECT_EQ(name(form->Label[22]), "Partnerschaft: 0");
-  EXPECT_EQ(name(form->Label[39]), "Party: 0");
+  EXPECT_EQ(name(W(form->Label[22])), "Partnerschaft: 0");
+  EXPECT_EQ(name(W(form->Label[39])), "Party: 0");
 }
 
 }  // namespace

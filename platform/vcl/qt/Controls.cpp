@@ -1,25 +1,33 @@
-#include "Controls.h"
-
+// The window elements over Qt widgets.
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QSvgRenderer>
 #include <QTextCharFormat>
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "QtBackend.h"
+
+using vclqt::WidgetAs;
 
 namespace {
 
+QWidget* ClientOf(TForm* owner) { return owner != nullptr ? vclqt::Client(*owner) : nullptr; }
+
 // Common set-up of every element: its name, its place, and mouse moves that
 // stop at the element instead of travelling on to the form.
-void PlaceElement(QWidget* element, const QString& name, TBounds b) {
-  element->setObjectName(name);
+template <class W>
+W* Placed(W* element, const std::string& name, TBounds b) {
+  element->setObjectName(QString::fromStdString(name));
   element->setGeometry(b.left, b.top, b.width, b.height);
   element->setAttribute(Qt::WA_NoMousePropagation);
+  return element;
 }
 
 // True while a Tab or Backtab key press is being delivered. Qt reports the
@@ -59,17 +67,52 @@ class TabKeyWatch final : public QObject {
   bool active_ = false;
 };
 
-bool FocusMovedByTabKey(const QFocusEvent* event) {
-  return (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) &&
-         TabKeyWatch::Active();
+bool TabReason(const QFocusEvent* event) {
+  return event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+}
+
+bool FocusMovedByTabKey(const QFocusEvent* event) { return TabReason(event) && TabKeyWatch::Active(); }
+
+// The artwork in the compiled-in resources, by its name in the design.
+QString ArtworkFile(std::string_view picture) {
+  static constexpr std::string_view kGroups[] = {"group1", "group2", "group3", "group4", "group5", "group6"};
+  if (std::find(std::begin(kGroups), std::end(kGroups), picture) != std::end(kGroups)) {
+    return QStringLiteral(":/") + QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size())) +
+           QStringLiteral(".svg");
+  }
+  if (picture == "clock" || picture == "clock_arrow") {
+    return QStringLiteral(":/") + QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size())) +
+           QStringLiteral(".png");
+  }
+  throw std::invalid_argument("no such picture in the artwork: " + std::string(picture));
 }
 
 }  // namespace
 
-// --- TLabel -----------------------------------------------------------------
+// --- TControl ---------------------------------------------------------------------
 
-TLabel::TLabel(QWidget* parent, const QString& name, int left, int top, const QString& caption, bool bold)
-    : QLabel(parent) {
+TControl::TControl(TForm* owner, std::string name, std::unique_ptr<TControlImpl> impl)
+    : TComponent(owner, std::move(name)), impl_(std::move(impl)) {}
+
+TControl::~TControl() = default;
+
+TBounds TControl::BoundsRect() const {
+  const QRect g = impl_->widget->geometry();
+  return {g.left(), g.top(), g.width(), g.height()};
+}
+
+// The element's own flag, as the design sets it; the window need not be shown.
+bool TControl::Visible() const { return !impl_->widget->isHidden(); }
+void TControl::Show() { impl_->widget->show(); }
+void TControl::Hide() { impl_->widget->hide(); }
+void TControl::BringToFront() { impl_->widget->raise(); }
+bool TControl::Enabled() const { return impl_->widget->isEnabled(); }
+void TControl::SetEnabled(bool enabled) { impl_->widget->setEnabled(enabled); }
+void TControl::SetAccessibleName(TextView name) { impl_->widget->setAccessibleName(ToQString(name)); }
+
+// --- TLabel -----------------------------------------------------------------------
+
+vclqt::LabelWidget::LabelWidget(QWidget* parent, bool bold) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setMargin(0);
@@ -78,44 +121,58 @@ TLabel::TLabel(QWidget* parent, const QString& name, int left, int top, const QS
     f.setBold(true);
     setFont(f);
   }
-  PlaceElement(this, name, {left, top, 0, 13});
-  SetCaption(caption);
 }
 
-void TLabel::SetCaption(const QString& caption) {
+void vclqt::LabelWidget::SetCaption(const QString& caption) {
   setText(caption);
   // Sized to the text, 13 high like every label of the window's font.
   resize(std::max(1, fontMetrics().horizontalAdvance(caption)), 13);
   UpdateAccessibleName();
 }
 
-void TLabel::SetAccessibleLabel(const QString& prefix, const QString& placeholder, const QString& unsetText) {
+void vclqt::LabelWidget::SetAccessibleLabel(const QString& prefix, const QString& placeholder,
+                                            const QString& unsetText) {
   accessiblePrefix_ = prefix;
   placeholder_ = placeholder;
   unsetText_ = unsetText;
   UpdateAccessibleName();
 }
 
-void TLabel::UpdateAccessibleName() {
+void vclqt::LabelWidget::UpdateAccessibleName() {
   if (accessiblePrefix_.isEmpty()) return;
   setAccessibleName(accessiblePrefix_ + (text() == placeholder_ ? unsetText_ : text()));
 }
 
-// --- TImage -----------------------------------------------------------------
+TLabel::TLabel(TForm* owner, std::string name, int left, int top, TextView caption, bool bold)
+    : TControl(owner, name,
+               std::make_unique<TControlImpl>(
+                   Placed(new vclqt::LabelWidget(ClientOf(owner), bold), name, {left, top, 0, 13}))) {
+  SetCaption(caption);
+}
 
-TImage::TImage(QWidget* parent, const QString& name, TBounds bounds, const QString& picture)
-    : QWidget(parent), picture_(picture) {
-  PlaceElement(this, name, bounds);
-  if (picture.endsWith(QLatin1String(".svg"))) {
-    svg_ = std::make_unique<QSvgRenderer>(picture);
+Text TLabel::Caption() const { return ToText(WidgetAs<vclqt::LabelWidget>(*this)->text()); }
+void TLabel::SetCaption(TextView caption) { WidgetAs<vclqt::LabelWidget>(*this)->SetCaption(ToQString(caption)); }
+bool TLabel::Bold() const { return WidgetAs<vclqt::LabelWidget>(*this)->font().bold(); }
+
+void TLabel::SetAccessibleLabel(TextView prefix, TextView placeholder, TextView unsetText) {
+  WidgetAs<vclqt::LabelWidget>(*this)->SetAccessibleLabel(ToQString(prefix), ToQString(placeholder),
+                                                          ToQString(unsetText));
+}
+
+// --- TImage -----------------------------------------------------------------------
+
+vclqt::ImageWidget::ImageWidget(QWidget* parent, std::string_view picture) : QWidget(parent) {
+  const QString file = ArtworkFile(picture);
+  if (file.endsWith(QLatin1String(".svg"))) {
+    svg_ = std::make_unique<QSvgRenderer>(file);
   } else {
-    bitmap_ = QIcon(picture);
+    bitmap_ = QIcon(file);
   }
 }
 
-TImage::~TImage() = default;
+vclqt::ImageWidget::~ImageWidget() = default;
 
-void TImage::paintEvent(QPaintEvent*) {
+void vclqt::ImageWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -126,39 +183,52 @@ void TImage::paintEvent(QPaintEvent*) {
   }
 }
 
-// --- TEdit ------------------------------------------------------------------
+TImage::TImage(TForm* owner, std::string name, TBounds bounds, std::string_view picture)
+    : TControl(owner, name,
+               std::make_unique<TControlImpl>(Placed(new vclqt::ImageWidget(ClientOf(owner), picture), name, bounds))),
+      picture_(picture) {}
 
-TEdit::TEdit(QWidget* parent, const QString& name, TBounds bounds) : QLineEdit(parent) {
-  PlaceElement(this, name, bounds);
+// --- TEdit ------------------------------------------------------------------------
+
+vclqt::EditWidget::EditWidget(QWidget* parent, TEdit* edit) : QLineEdit(parent), edit_(edit) {
   setMouseTracking(true);
   // No length limit: Qt would cut a field's text at 32,767 characters.
   setMaxLength(std::numeric_limits<int>::max());
   TabKeyWatch::Instance();
 }
 
-void TEdit::mouseMoveEvent(QMouseEvent* event) {
+void vclqt::EditWidget::mouseMoveEvent(QMouseEvent* event) {
   QLineEdit::mouseMoveEvent(event);
-  if (OnMouseMove) {
+  if (edit_->OnMouseMove) {
     const QPoint at = event->position().toPoint();
-    DispatchEvent([&] { OnMouseMove(at.x(), at.y()); });
+    DispatchEvent([&] { edit_->OnMouseMove(at.x(), at.y()); });
   }
 }
 
-void TEdit::focusInEvent(QFocusEvent* event) {
+void vclqt::EditWidget::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  if (calendar_ != nullptr && FocusMovedByTabKey(event)) {
-    calendar_->Show();
-    calendar_->BringToFront();
+  const bool tabbed = FocusMovedByTabKey(event);
+  // Qt selects the whole text when focus arrives "by Tab", which it also
+  // says when it hands focus on from an element that was hidden or disabled
+  // (a calendar closing, the button at the start of a reveal). Only the
+  // user's own Tab selects; otherwise the field looks as after a click.
+  if (TabReason(event) && !tabbed) deselect();
+  TMonthCalendar* calendar = edit_->KeyboardCalendar();
+  if (calendar != nullptr && tabbed) {
+    calendar->Show();
+    calendar->BringToFront();
   }
 }
 
-void TEdit::focusOutEvent(QFocusEvent* event) {
+void vclqt::EditWidget::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  if (calendar_ != nullptr && FocusMovedByTabKey(event)) calendar_->Hide();
+  TMonthCalendar* calendar = edit_->KeyboardCalendar();
+  if (calendar != nullptr && FocusMovedByTabKey(event)) calendar->Hide();
 }
 
-void TEdit::keyPressEvent(QKeyEvent* event) {
-  if (calendar_ == nullptr || event->modifiers() & ~Qt::KeypadModifier) return QLineEdit::keyPressEvent(event);
+void vclqt::EditWidget::keyPressEvent(QKeyEvent* event) {
+  TMonthCalendar* calendar = edit_->KeyboardCalendar();
+  if (calendar == nullptr || event->modifiers() & ~Qt::KeypadModifier) return QLineEdit::keyPressEvent(event);
   switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -168,20 +238,20 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown:
     case Qt::Key_Home:
     case Qt::Key_End:
-      if (!calendar_->isVisible()) {
-        calendar_->Show();
-        calendar_->BringToFront();
+      if (!calendar->Visible()) {
+        calendar->Show();
+        calendar->BringToFront();
       } else {
-        calendar_->Navigate(event);
+        WidgetAs<CalendarWidget>(*calendar)->Navigate(event);
       }
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-      if (calendar_->isVisible()) calendar_->Click();
+      if (calendar->Visible()) calendar->Click();
       return;
     case Qt::Key_Escape:
-      if (calendar_->isVisible()) return calendar_->Hide();
+      if (calendar->Visible()) return calendar->Hide();
       break;
     default:
       break;
@@ -189,33 +259,54 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-// --- TBitBtn ----------------------------------------------------------------
+TEdit::TEdit(TForm* owner, std::string name, TBounds bounds)
+    : TControl(owner, name,
+               std::make_unique<TControlImpl>(Placed(new vclqt::EditWidget(ClientOf(owner), this), name, bounds))) {}
 
-TBitBtn::TBitBtn(QWidget* parent, const QString& name, TBounds bounds, const QString& caption) : QPushButton(parent) {
-  PlaceElement(this, name, bounds);
-  SetCaption(caption);
-  connect(this, &QPushButton::clicked, this, [this] {
-    if (OnClick) DispatchEvent(OnClick);
+Text TEdit::Text() const { return ToText(WidgetAs<QLineEdit>(*this)->text()); }
+void TEdit::SetText(TextView text) { WidgetAs<QLineEdit>(*this)->setText(ToQString(text)); }
+bool TEdit::ReadOnly() const { return WidgetAs<QLineEdit>(*this)->isReadOnly(); }
+void TEdit::SetReadOnly(bool readOnly) { WidgetAs<QLineEdit>(*this)->setReadOnly(readOnly); }
+
+int TEdit::SelStart() const {
+  const QLineEdit* edit = WidgetAs<QLineEdit>(*this);
+  return edit->hasSelectedText() ? static_cast<int>(edit->selectionStart()) : static_cast<int>(edit->cursorPosition());
+}
+
+int TEdit::SelLength() const { return static_cast<int>(WidgetAs<QLineEdit>(*this)->selectionLength()); }
+bool TEdit::Focused() const { return WidgetAs<QLineEdit>(*this)->hasFocus(); }
+
+// --- TBitBtn ----------------------------------------------------------------------
+
+vclqt::ButtonWidget::ButtonWidget(QWidget* parent, TBitBtn* button) : QPushButton(parent) {
+  connect(this, &QPushButton::clicked, this, [button] {
+    if (button->OnClick) DispatchEvent(button->OnClick);
   });
 }
 
-void TBitBtn::SetCaption(const QString& caption) {
-  caption_ = caption;
-  QString shown = caption;
-  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  setText(shown);
+TBitBtn::TBitBtn(TForm* owner, std::string name, TBounds bounds, TextView caption)
+    : TControl(owner, name,
+               std::make_unique<TControlImpl>(Placed(new vclqt::ButtonWidget(ClientOf(owner), this), name, bounds))) {
+  SetCaption(caption);
 }
 
-// --- TMonthCalendar ---------------------------------------------------------
+void TBitBtn::SetCaption(TextView caption) {
+  caption_ = ::Text(caption);
+  QString shown = ToQString(caption);
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  WidgetAs<QPushButton>(*this)->setText(shown);
+}
 
-TMonthCalendar::TMonthCalendar(QWidget* parent, const QString& name, TBounds bounds, QDate designDate)
-    : QCalendarWidget(parent) {
-  PlaceElement(this, name, bounds);
+// --- TMonthCalendar ---------------------------------------------------------------
+
+vclqt::CalendarWidget::CalendarWidget(QWidget* parent, TMonthCalendar* calendar)
+    : QCalendarWidget(parent), calendar_(calendar) {
   // The calendar's inner widgets (day table, navigation bar) come with fonts
   // of their own; they take the window's font instead.
-  setFont(parent->font());
+  const QFont windowFont = parent != nullptr ? parent->font() : font();
+  setFont(windowFont);
   for (QWidget* inner : findChildren<QWidget*>()) {
-    QFont f = parent->font();
+    QFont f = windowFont;
     f.setBold(inner->font().bold());
     inner->setFont(f);
   }
@@ -230,29 +321,24 @@ TMonthCalendar::TMonthCalendar(QWidget* parent, const QString& name, TBounds bou
   today.setFontWeight(QFont::Bold);
   today.setForeground(QColor(0xC0, 0x1E, 0x1E));
   setDateTextFormat(QDate::currentDate(), today);
-  setSelectedDate(designDate);
   // The keyboard reaches a calendar through its field (TEdit), so the
   // calendar itself stays out of the Tab chain; clicks still focus it.
   setFocusPolicy(Qt::ClickFocus);
   for (QWidget* inner : findChildren<QWidget*>()) {
     if (inner->focusPolicy() & Qt::TabFocus) inner->setFocusPolicy(Qt::ClickFocus);
   }
-  connect(this, &QCalendarWidget::currentPageChanged, this, &TMonthCalendar::FollowPage);
+  connect(this, &QCalendarWidget::currentPageChanged, this, &CalendarWidget::FollowPage);
   WatchClicks(this);
 }
 
-void TMonthCalendar::Click() {
-  if (OnClick) DispatchEvent(OnClick);
-}
-
-void TMonthCalendar::Navigate(QKeyEvent* event) {
+void vclqt::CalendarWidget::Navigate(QKeyEvent* event) {
   if (auto* days = findChild<QAbstractItemView*>()) {
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
     QCoreApplication::sendEvent(days, &copy);
   }
 }
 
-void TMonthCalendar::SetMinDate(QDate date) {
+void vclqt::CalendarWidget::SetMinDate(QDate date) {
   setMinimumDate(date);
   QTextCharFormat unavailable;
   unavailable.setForeground(palette().color(QPalette::Disabled, QPalette::Text));
@@ -260,7 +346,7 @@ void TMonthCalendar::SetMinDate(QDate date) {
   for (QDate d = date.addDays(-42); d < date; d = d.addDays(1)) setDateTextFormat(d, unavailable);
 }
 
-void TMonthCalendar::FollowPage(int year, int month) {
+void vclqt::CalendarWidget::FollowPage(int year, int month) {
   const QDate selected = selectedDate();
   if (selected.year() == year && selected.month() == month) return;
   const QDate first(year, month, 1);
@@ -273,12 +359,12 @@ void TMonthCalendar::FollowPage(int year, int month) {
 // month menu, the day table); a click on any of them is a click on the
 // calendar. The handler runs once the click has been fully handled, so it
 // sees the date the click selected.
-void TMonthCalendar::WatchClicks(QObject* object) {
+void vclqt::CalendarWidget::WatchClicks(QObject* object) {
   object->installEventFilter(this);
   for (QObject* child : object->children()) WatchClicks(child);
 }
 
-bool TMonthCalendar::eventFilter(QObject* watched, QEvent* event) {
+bool vclqt::CalendarWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ChildAdded) {
     WatchClicks(static_cast<QChildEvent*>(event)->child());
   } else if (event->type() == QEvent::MouseButtonRelease &&
@@ -288,31 +374,53 @@ bool TMonthCalendar::eventFilter(QObject* watched, QEvent* event) {
       clickPending_ = true;
       QTimer::singleShot(0, this, [this] {
         clickPending_ = false;
-        Click();
+        calendar_->Click();
       });
     }
   }
   return QCalendarWidget::eventFilter(watched, event);
 }
 
-// --- TTimer -----------------------------------------------------------------
+TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, TDate designDate)
+    : TControl(owner, name,
+               std::make_unique<TControlImpl>(
+                   Placed(new vclqt::CalendarWidget(ClientOf(owner), this), name, bounds))) {
+  SetDate(designDate);
+}
 
-TTimer::TTimer(QObject* parent, const QString& name, int intervalMs) : QObject(parent) {
-  setObjectName(name);
-  timer_.setTimerType(Qt::PreciseTimer);
-  timer_.setInterval(intervalMs);
-  connect(&timer_, &QTimer::timeout, this, &TTimer::Fire);
+TDate TMonthCalendar::Date() const { return ToTDate(WidgetAs<QCalendarWidget>(*this)->selectedDate()); }
+void TMonthCalendar::SetDate(TDate date) { WidgetAs<QCalendarWidget>(*this)->setSelectedDate(ToQDate(date)); }
+TDate TMonthCalendar::MinDate() const { return ToTDate(WidgetAs<QCalendarWidget>(*this)->minimumDate()); }
+void TMonthCalendar::SetMinDate(TDate date) { WidgetAs<vclqt::CalendarWidget>(*this)->SetMinDate(ToQDate(date)); }
+
+void TMonthCalendar::Click() {
+  if (OnClick) DispatchEvent(OnClick);
+}
+
+// --- TTimer -----------------------------------------------------------------------
+
+TTimer::TTimer(TForm* owner, std::string name, int intervalMs)
+    : TComponent(owner, std::move(name)), impl_(std::make_unique<TTimerImpl>()) {
+  // A precise timer, so ten ticks of 1000 ms take ten seconds.
+  impl_->timer.setTimerType(Qt::PreciseTimer);
+  impl_->timer.setInterval(intervalMs);
+  QObject::connect(&impl_->timer, &QTimer::timeout, [this] { Fire(); });
+}
+
+TTimer::~TTimer() = default;
+
+bool TTimer::Enabled() const { return impl_->timer.isActive(); }
+int TTimer::Interval() const { return impl_->timer.interval(); }
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == impl_->timer.isActive()) return;  // a running timer keeps its rhythm
+  if (enabled) {
+    impl_->timer.start();
+  } else {
+    impl_->timer.stop();
+  }
 }
 
 void TTimer::Fire() {
-  if (timer_.isActive() && OnTimer) DispatchEvent(OnTimer);
-}
-
-void TTimer::SetEnabled(bool enabled) {
-  if (enabled == timer_.isActive()) return;
-  if (enabled) {
-    timer_.start();
-  } else {
-    timer_.stop();
-  }
+  if (impl_->timer.isActive() && OnTimer) DispatchEvent(OnTimer);
 }

@@ -1,67 +1,75 @@
-#include "Forms.h"
-
-#include <QApplication>
+// The application object and the form over Qt Widgets, and the backend's
+// start-up: artwork, desktop identity, window icon.
 #include <QFontDatabase>
-#include <QFileInfo>
-#include <QMenuBar>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <cstdio>
 
-#include "Menus.h"
-#include "QtText.h"
-#include "registry_accessor.h"
+#include "Backend.h"
+#include "QtBackend.h"
 
-TApplication* Application = nullptr;
+// The artwork is compiled into this library; a static library's resources
+// must be registered by hand. Outside any namespace, as Qt requires.
+static void RegisterArtwork() { Q_INIT_RESOURCE(resources); }
 
-namespace {
+namespace vclqt {
 
-TApplication::MessageBoxHook& Hook() {
-  static TApplication::MessageBoxHook hook;
-  return hook;
+FormClient::FormClient(TForm* form) : form_(form) {
+  setMouseTracking(true);
+  setAutoFillBackground(true);
 }
 
-// The form's client area. Mouse moves that reach it are moves over the bare
-// background: every element stops its own moves from travelling further.
-class FormClient final : public QWidget {
- public:
-  explicit FormClient(TForm* form) : QWidget(form), form_(form) {
-    setMouseTracking(true);
-    setAutoFillBackground(true);
-  }
-
- protected:
-  void mouseMoveEvent(QMouseEvent* event) override {
-    const QPoint at = event->position().toPoint();
-    if (form_->OnMouseMove) DispatchEvent([&] { form_->OnMouseMove(at.x(), at.y()); });
-    QWidget::mouseMoveEvent(event);
-  }
-
- private:
-  TForm* form_;
-};
-
-QString MessageOf(const std::exception& error) {
-  if (const auto* registry = dynamic_cast<const selvora::ERegistryException*>(&error)) {
-    return ToQString(registry->Message());
-  }
-  return QString::fromUtf8(error.what());
+void FormClient::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (form_->OnMouseMove) DispatchEvent([&] { form_->OnMouseMove(at.x(), at.y()); });
+  QWidget::mouseMoveEvent(event);
 }
 
-}  // namespace
+FormWindow::FormWindow(TForm* form) : client_(new FormClient(form)) { setCentralWidget(client_); }
 
-TForm::TForm(QWidget* parent) : QMainWindow(parent), client_(new FormClient(this)) {
-  setCentralWidget(client_);
+bool FormWindow::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  // Qt writes the title properties when the native window is made and when
+  // the title changes; they are emptied again right after.
+  if (event->type() == QEvent::WinIdChange || event->type() == QEvent::WindowTitleChange ||
+      event->type() == QEvent::Show) {
+    ClearWindowTitle(this);
+  }
+  return handled;
 }
+
+}  // namespace vclqt
+
+// --- TForm ------------------------------------------------------------------------
+
+TFormImpl::TFormImpl(TForm* form) : window(std::make_unique<vclqt::FormWindow>(form)), client(window->Client()) {}
+TFormImpl::~TFormImpl() = default;
+
+TForm::TForm() : impl_(std::make_unique<TFormImpl>(this)) {}
+
+TForm::~TForm() {
+  DestroyComponents();  // while the window and its client area still exist
+}
+
+void TForm::SetCaption(TextView caption) { impl_->window->setWindowTitle(ToQString(caption)); }
+Text TForm::Caption() const { return ToText(impl_->window->windowTitle()); }
 
 void TForm::SetClientSize(int width, int height) {
-  const int menuHeight = menuWidget() != nullptr ? menuWidget()->sizeHint().height() : 0;
-  resize(width, height + menuHeight);
+  const QWidget* menu = impl_->window->menuWidget();
+  const int menuHeight = menu != nullptr ? menu->sizeHint().height() : 0;
+  impl_->window->resize(width, height + menuHeight);
+  impl_->client->resize(width, height);  // the layout gives it the same once shown
 }
+
+int TForm::ClientWidth() const { return impl_->client->width(); }
+int TForm::ClientHeight() const { return impl_->client->height(); }
 
 namespace {
 
+// A family the system lacks is looked up among the fonts that ship with Wine
+// (the metric-compatible Tahoma of Debian's fonts-wine).
 bool EnsureFontFamily(const QString& family) {
   if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return true;
   // Only the regular face: Wine's bold file draws its outlines at regular
@@ -74,103 +82,88 @@ bool EnsureFontFamily(const QString& family) {
 
 }  // namespace
 
-void TForm::SetFont(const QString& family, int pixelHeight) {
-  QFont f = font();
-  if (EnsureFontFamily(family)) {
-    f.setFamily(family);
+void TForm::SetFont(TextView family, int pixelHeight) {
+  const QString name = ToQString(family);
+  QFont f = impl_->client->font();
+  if (EnsureFontFamily(name)) {
+    f.setFamily(name);
   } else {
-    f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);  // the system's sans
   }
   f.setPixelSize(pixelHeight);
   f.setBold(false);
   f.setItalic(false);
-  client_->setFont(f);
+  impl_->client->setFont(f);
 }
 
-void TForm::SetMenu(TMainMenu* menu) { setMenuBar(menu); }
-
-void TForm::CenterOnScreen() {
-  const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-  if (target == nullptr) return;
-  QRect frame = frameGeometry();
-  frame.moveCenter(target->availableGeometry().center());
-  move(frame.topLeft());
+void TForm::SetMenu(TMainMenu* menu) {
+  menu_ = menu;
+  impl_->window->setMenuBar(menu != nullptr ? menu->Impl().bar.data() : nullptr);
 }
 
-TApplication::TApplication(int& argc, char** argv)
-    : qt_(std::make_unique<QApplication>(argc, argv)),
-      title_(TitleFromExecutable(QString::fromLocal8Bit(argc > 0 ? argv[0] : ""))) {
+void TForm::Show() {
+  QWidget* window = impl_->window.get();
+  if (!impl_->shownBefore) {
+    impl_->shownBefore = true;
+    window->ensurePolished();
+    const QScreen* target = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (target != nullptr) {
+      QRect frame = window->frameGeometry();
+      frame.moveCenter(target->availableGeometry().center());
+      window->move(frame.topLeft());
+    }
+  }
+  window->show();
+}
+
+bool TForm::Visible() const { return impl_->window->isVisible(); }
+void TForm::Close() { impl_->window->close(); }
+
+// --- TApplication -------------------------------------------------------------------
+
+TApplication::TApplication(int& argc, char** argv) : impl_(std::make_unique<TApplicationImpl>(argc, argv)) {
   Application = this;
+  // The running executable's own file (/proc/self/exe on Linux), whatever
+  // name it was started under.
+  title_ = TitleFromExecutable(ToText(QCoreApplication::applicationFilePath()));
+  RegisterArtwork();
+  // The installed desktop entry's id (Wayland app id) and the program icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.selvora.Selvora"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/selvora.svg")));
 }
 
 TApplication::~TApplication() {
+  // Forms go while Qt is still there.
+  otherForms_.clear();
   mainForm_.reset();
   if (Application == this) Application = nullptr;
 }
 
-void TApplication::Initialize() { QApplication::setApplicationDisplayName(QString()); }
-
-QString TApplication::TitleFromExecutable(const QString& path) {
-  QString name = QFileInfo(path).fileName();
-  if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) name.truncate(dot);
-  if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
-  return name;
-}
-
-void TApplication::AdoptForm(std::unique_ptr<QWidget> form) {
-  if (!mainForm_) {
-    mainForm_ = std::move(form);
-    return;
-  }
-  form.release()->setParent(mainForm_.get(), Qt::Window);  // owned by the main form
-}
+void TApplication::Initialize() {}
 
 int TApplication::Run() {
   if (!mainForm_) return 0;
-  if (auto* form = dynamic_cast<TForm*>(mainForm_.get())) form->CenterOnScreen();
-  mainForm_->show();
+  mainForm_->Show();
   return QApplication::exec();
 }
 
-void TApplication::MessageBox(const QString& text, TMsgBoxKind kind) {
-  if (Hook()) return Hook()({title_, text, kind});
-  QMessageBox box(kind == TMsgBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, title_, text,
-                  QMessageBox::Ok, mainForm_ && mainForm_->isVisible() ? mainForm_.get() : nullptr);
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+// --- What Common.cpp asks of the backend ------------------------------------------
+
+void vclbackend::ShowMessageBox(TextView title, TextView text, TMsgBoxKind kind) {
+  QWidget* owner = nullptr;
+  if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm()->Visible()) {
+    owner = vclqt::Window(*Application->MainForm());
+  }
+  QMessageBox box(kind == TMsgBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(title),
+                  ToQString(text), QMessageBox::Ok, owner);
   // User and store text is shown as it is, never as markup.
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
-void TApplication::ShowException(const std::exception& error) { MessageBox(MessageOf(error), TMsgBoxKind::Error); }
-
-void TApplication::Dispatch(const std::function<void()>& handler) noexcept {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    try {
-      ShowException(error);
-    } catch (...) {
-      std::fputs("selvora: an error could not be shown\n", stderr);
-    }
-  } catch (...) {
-    try {
-      MessageBox(QStringLiteral("Unbekannter Fehler"), TMsgBoxKind::Error);
-    } catch (...) {
-    }
-  }
-}
-
-TApplication::MessageBoxHook TApplication::SetMessageBoxHook(MessageBoxHook hook) {
-  return std::exchange(Hook(), std::move(hook));
-}
-
-void DispatchEvent(const std::function<void()>& handler) noexcept {
-  if (Application != nullptr) return Application->Dispatch(handler);
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "selvora: %s\n", error.what());
-  } catch (...) {
-    std::fputs("selvora: unknown error\n", stderr);
-  }
+void vclbackend::ReportToConsole(const char* line) noexcept {
+  std::fputs(line, stderr);
+  std::fputc('\n', stderr);
 }

@@ -1,34 +1,30 @@
-#include "Menus.h"
+// The menu bar over QMenuBar: one QMenu per top-level menu, one QAction per
+// item; choosing an action runs its item's click handler.
+#include <QMenu>
 
-TMenuItem::TMenuItem(QObject* parent, const QString& name, const QString& caption)
-    : QAction(caption, parent), caption_(caption) {
-  setObjectName(name);
-  connect(this, &QAction::triggered, this, [this] {
-    if (OnClick) DispatchEvent(OnClick);
-  });
+#include "QtBackend.h"
+
+TMainMenu::TMainMenu(TForm* owner, std::string name)
+    : TComponent(owner, std::move(name)), impl_(std::make_unique<TMainMenuImpl>()) {
+  impl_->bar = new QMenuBar();
+  impl_->bar->setObjectName(QString::fromStdString(Name()));
 }
 
-TMainMenu::TMainMenu(QWidget* parent, const QString& name) : QMenuBar(parent) { setObjectName(name); }
-
-QString TMainMenu::WithAccessKey(const QString& caption, QString& taken) {
-  for (qsizetype i = 0; i < caption.size(); ++i) {
-    const QChar c = caption[i];
-    if (!c.isLetterOrNumber() || taken.contains(c.toUpper())) continue;
-    taken += c.toUpper();
-    return caption.left(i) + u'&' + caption.mid(i);
-  }
-  return caption;
+TMainMenu::~TMainMenu() {
+  delete impl_->bar.data();  // with its menus and actions; the window lets go of it
 }
 
-QMenu* TMainMenu::AddMenu(const QString& name, const QString& caption, const std::vector<TMenuItem*>& items) {
-  QString takenOnBar = property("accessKeys").toString();
-  QMenu* menu = addMenu(WithAccessKey(caption, takenOnBar));
-  setProperty("accessKeys", takenOnBar);
-  menu->setObjectName(name);
-  QString takenInMenu;
+void TMainMenu::AddMenu(std::string name, TextView caption, const std::vector<TMenuItem*>& items) {
+  Menu entry{std::move(name), WithAccessKey(caption, takenOnBar_), items};
+  QMenu* menu = impl_->bar->addMenu(ToQString(entry.shownCaption));
+  menu->setObjectName(QString::fromStdString(entry.name));
+  Text takenInMenu;
   for (TMenuItem* item : items) {
-    item->setText(WithAccessKey(item->Caption(), takenInMenu));
-    menu->addAction(item);
+    item->shown_ = WithAccessKey(item->Caption(), takenInMenu);
+    QAction* action = menu->addAction(ToQString(item->shown_));
+    action->setObjectName(QString::fromStdString(item->Name()));
+    QObject::connect(action, &QAction::triggered, action, [item] { item->Click(); });
+    impl_->actions.insert(item, action);
   }
-  return menu;
+  menus_.push_back(std::move(entry));
 }
