@@ -48,6 +48,7 @@ WF_WORK=$work
 app=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
+  wf_reader_stop
   [ -n "${WINEPREFIX:-}" ] && wine_stop
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
@@ -80,6 +81,7 @@ run() {
   fi
   "$WINE64" "$exe" >"$work/app-$dpi.log" 2>&1 &
   app=$!
+  wf_reader_start
   if ! check "the window appears ($WF_EXE)" wf_wait_window 30; then
     cat "$work/app-$dpi.log"
   else
@@ -94,6 +96,7 @@ run() {
   kill "$app" 2>/dev/null
   wait "$app" 2>/dev/null
   app=
+  wf_reader_stop
   wine_stop
   kill "$XVFB_PID" 2>/dev/null
   wait "$XVFB_PID" 2>/dev/null

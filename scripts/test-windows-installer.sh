@@ -45,6 +45,7 @@ WF_WORK=$work
 app=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
+  wf_reader_stop
   [ -n "${WINEPREFIX:-}" ] && wine_stop
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
@@ -114,6 +115,7 @@ if ! start_xvfb "$work" 1024x768x24; then
   check "Xvfb starts" false
 else
   "$WINE64" start /unix "$shortcut" >"$work/app.log" 2>&1
+  wf_reader_start
   if check "started through its shortcut, the program shows its window" wf_wait_window 30; then
     process=$(awk -F'\t' '$1 == "process" { print $2 }' "$WF_WORK/window.txt" | sed 's/\\\\/\\/g')
     check "the window belongs to the installed program ($process)" \
@@ -124,6 +126,7 @@ else
   fi
 fi
 saved=$(wine_reg_values 'HKLM\SOFTWARE\DERIVIDIDE')
+wf_reader_stop
 wine_stop  # the program ends with the prefix's processes; its registry is written out
 
 # --- Remove ---------------------------------------------------------------------

@@ -23,12 +23,37 @@ wf_month_label() {
   echo "${WF_MONTHS[m % 12]} - $((y + m / 12))"
 }
 
+# wf_reader_start / wf_reader_stop: our window reader, kept running for the
+# whole run (a Wine process start costs 0.4 to 2 s; a look then costs
+# milliseconds). Start it once WINEPREFIX and DISPLAY are set; stop it before
+# the prefix's processes end.
+wf_reader_start() {
+  coproc WF_READER_PROC { exec "$WINE64" "$WF_READER" --serve "$WF_EXE" 2>/dev/null; }
+}
+wf_reader_stop() {
+  [ -n "${WF_READER_PROC_PID:-}" ] || return 0
+  local pid=$WF_READER_PROC_PID
+  eval "exec ${WF_READER_PROC[1]}>&-" 2>/dev/null
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return 0
+}
+
 # wf_read: takes a snapshot of the window into $WF_WORK/window.txt and sets
 # wf_cw wf_ch (client size), wf_dpi and wf_ox wf_oy (client origin on the
-# screen). Returns 1 when the window is not there.
+# screen). Returns 1 when the window is not there (or the reader is gone).
 wf_read() {
-  "$WINE64" "$WF_READER" "$WF_EXE" >"$WF_WORK/window.txt" 2>/dev/null || return 1
-  IFS=$'\t' read -r _ wf_cw wf_ch wf_dpi wf_ox wf_oy <"$WF_WORK/window.txt"
+  local line
+  : >"$WF_WORK/window.txt"
+  [ -n "${WF_READER_PROC_PID:-}" ] || return 1
+  echo >&"${WF_READER_PROC[1]}" || return 1
+  while IFS= read -r -t 20 line <&"${WF_READER_PROC[0]}"; do
+    [ "$line" = end ] && break
+    printf '%s\n' "$line" >>"$WF_WORK/window.txt"
+  done
+  [ "$line" = end ] || return 1
+  IFS=$'\t' read -r line wf_cw wf_ch wf_dpi wf_ox wf_oy <"$WF_WORK/window.txt"
+  [ "$line" = window ]
 }
 
 # wf_wait_window SECONDS: waits until the window can be read.
@@ -108,7 +133,7 @@ wf_shot() {
 #   reveal, then compare the window's scores with the registry. Sets
 #   WF_LABEL (the month label) and WF_DIGITS (the forecast the window shows).
 wf_forecast() {
-  local name=$1 date_text stored
+  local name=$1 date_text stored clicked
   WF_LABEL=$(wf_month_label 1)
   WF_DIGITS=
   wf_read
@@ -143,7 +168,7 @@ wf_forecast() {
   check "before the reveal every score shows the placeholder" \
     '[ "$(wf_scores)" = "$(printf -- "- ? -|%.0s" {1..17})- ? -" ]'
   wf_click 648 587            # "Ihre Selvora berechnen"
-  local clicked=$SECONDS
+  clicked=$SECONDS
   wf_read
   check "the calculate button is disabled while the clock runs" '! wf_enabled 597 558'
   # Ten ticks of one second; the digits are there within a moment after.
@@ -154,9 +179,10 @@ wf_forecast() {
   done
   WF_DIGITS=$(wf_digits)
   check "after the reveal the window shows eighteen digits 0-8 ('$WF_DIGITS')" '[ -n "$WF_DIGITS" ]'
-  stored=$(wine_reg_values 'HKLM\SOFTWARE\DERIVIDIDE' | grep -F -x "$name$WF_LABEL=$WF_DIGITS")
-  echo "registry: $(wine_reg_values 'HKLM\SOFTWARE\DERIVIDIDE' | tr '\n' ' ')"
-  check "reg query finds '$name$WF_LABEL' holding exactly the digits the window shows" '[ -n "$WF_DIGITS" ] && [ -n "$stored" ]'
+  stored=$(wine_reg_values 'HKLM\SOFTWARE\DERIVIDIDE')
+  echo "registry: $(tr '\n' ' ' <<<"$stored")"
+  check "reg query finds '$name$WF_LABEL' holding exactly the digits the window shows" \
+    '[ -n "$WF_DIGITS" ] && grep -qxF "$name$WF_LABEL=$WF_DIGITS" <<<"$stored"'
 }
 
 # wf_recall: picks this month and then the forecast's month again; the window

@@ -2,6 +2,7 @@
 // scripts that drive Selvora's Windows executable from outside (under Wine).
 //
 //   read_window.exe PROGRAM.exe
+//   read_window.exe --serve PROGRAM.exe
 //
 // Finds the visible top-level window with a menu bar that belongs to a
 // process whose executable file is PROGRAM.exe (letter case ignored) and
@@ -15,7 +16,10 @@
 // (under Wine without a virtual desktop, those of the X screen), the
 // children's positions in the window's client coordinates, all in physical
 // pixels; text with backslash, tab, CR and LF escaped as \\ \t \r \n.
-// Exits 1 when no such window exists. It only reads: it never moves, clicks
+// Exits 1 when no such window exists. With --serve it stays and prints one
+// such snapshot for every line it reads on its input, each followed by a line
+// "end" ("none" then "end" while there is no window), until its input ends:
+// a script then pays Wine's process start once, not at every look. It only reads: it never moves, clicks
 // or changes anything, so it can run at any moment of a test.
 //
 // Texts come through WM_GETTEXT, which the system carries across processes
@@ -118,18 +122,11 @@ BOOL CALLBACK PrintChild(HWND hwnd, LPARAM param) {
   return TRUE;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  // Physical pixels, whatever the dots per inch.
-  SetProcessDPIAware();
-  if (argc != 2) {
-    Write(L"usage: read_window PROGRAM.exe\n");
-    return 2;
-  }
-  Search search{Lower(argv[1])};
+// Prints one snapshot; false when there is no window.
+bool Snapshot(const std::wstring& exe) {
+  Search search{Lower(exe)};
   EnumWindows(FindMain, reinterpret_cast<LPARAM>(&search));
-  if (!search.found) return 1;
+  if (!search.found) return false;
 
   RECT client{};
   GetClientRect(search.found, &client);
@@ -143,5 +140,35 @@ int wmain(int argc, wchar_t** argv) {
   Write(L"process\t" + Escaped(ProcessPath(search.found)) + L"\n");
   Listing listing{search.found};
   EnumChildWindows(search.found, PrintChild, reinterpret_cast<LPARAM>(&listing));
-  return 0;
+  return true;
+}
+
+// Reads one line of input; false at its end.
+bool ReadLine() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  char c = 0;
+  DWORD got = 0;
+  while (ReadFile(input, &c, 1, &got, nullptr) && got == 1) {
+    if (c == '\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // Physical pixels, whatever the dots per inch.
+  SetProcessDPIAware();
+  if (argc == 3 && std::wstring(argv[1]) == L"--serve") {
+    while (ReadLine()) {
+      if (!Snapshot(argv[2])) Write(L"none\n");
+      Write(L"end\n");
+    }
+    return 0;
+  }
+  if (argc != 2) {
+    Write(L"usage: read_window [--serve] PROGRAM.exe\n");
+    return 2;
+  }
+  return Snapshot(argv[1]) ? 0 : 1;
 }
