@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The outside run of the Windows executable: a whole forecast through
-# selvora.exe under Wine on a private X server (Xvfb), driven with xdotool as
-# a person would (scripts/lib/windows-forecast.sh), once at 96 and once at 144
-# dots per inch, each in a fresh Wine prefix with Wine's fonts and, where the
-# machine has it, the German locale. The forecast is read back from the
-# prefix's registry (`reg query HKLM\SOFTWARE\DERIVIDIDE`) and compared with
-# the digits the window shows; picking the same month again must show the
-# same digits with the calculate button disabled. Screenshots after the
-# reveal: windows-screenshot.png (96 dpi) and windows-screenshot@1.5x.png
-# (144 dpi).
+# The outside run of the Windows executable under Wine on a private X server
+# (Xvfb), driven with xdotool as a person would
+# (scripts/lib/windows-forecast.sh), in a fresh Wine prefix with Wine's fonts
+# and, where the machine has it, the German locale:
+#   96 dpi   a whole forecast; it is read back from the prefix's registry
+#            (`reg query HKLM\SOFTWARE\DERIVIDIDE`) and compared with the
+#            digits the window shows; then this month and the forecast's
+#            month are picked again: placeholders with the button enabled,
+#            then the same digits with the button disabled;
+#   144 dpi  a second run (Wine's LogPixels 144): the window and fonts scaled,
+#            the same name and month filled in bring back the stored digits.
+# Screenshots with the forecast shown: windows-screenshot.png (96 dpi) and
+# windows-screenshot@1.5x.png (144 dpi).
 #
 #   scripts/test-windows-desktop.sh [EXE]
 #
@@ -59,42 +62,40 @@ trap cleanup EXIT
 # German dates and locale for Wine where the machine has them.
 if have_german_locale; then export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8; fi
 
-# One new prefix, copied untouched for the second run: both start fresh.
-mkdir "$work/prefix-96"
-if ! check "a new Wine prefix" new_wine_prefix "$work/prefix-96" 96; then
+mkdir "$work/prefix"
+if ! check "a new Wine prefix" new_wine_prefix "$work/prefix" 96; then
   checks_summary "$leg"
   exit 1
 fi
-wine_stop
-cp -a "$work/prefix-96" "$work/prefix-144"
 
-# run DPI SCREEN SHOT: one whole forecast and the recall in a fresh prefix.
-run() {
-  local dpi=$1 screen=$2 shot=$3
+# start_program DPI SCREEN: starts the program at DPI on a new X server; true once
+# its window is there, told DPI and with the design's client area scaled.
+start_program() {
+  local dpi=$1 screen=$2
   echo "--- $dpi dpi ---"
-  export WINEPREFIX=$work/prefix-$dpi
   wine_set_dpi "$dpi"
   mkdir -p "$work/x-$dpi"
   if ! start_xvfb "$work/x-$dpi" "$screen"; then
     check "Xvfb starts" false
-    return
+    return 1
   fi
   "$WINE64" "$exe" >"$work/app-$dpi.log" 2>&1 &
   app=$!
   wf_reader_start
   if ! check "the window appears ($WF_EXE)" wf_wait_window 30; then
     cat "$work/app-$dpi.log"
-  else
-    sleep 0.5
-    wf_read
-    check "the program is told $dpi dpi and its client area is 726 x 658 scaled to it ($wf_cw x $wf_ch)" \
-      '[ "$wf_dpi" = "$dpi" ] && [ "$wf_cw" = "$(wf_px 726)" ] && [ "$wf_ch" = "$(wf_px 658)" ]'
-    wf_forecast Anna
-    wf_shot "$shots/$shot"
-    wf_recall
+    return 1
   fi
-  kill "$app" 2>/dev/null
-  wait "$app" 2>/dev/null
+  sleep 0.5
+  wf_read
+  check "the program is told $dpi dpi and its client area is 726 x 658 scaled to it ($wf_cw x $wf_ch)" \
+    '[ "$wf_dpi" = "$dpi" ] && [ "$wf_cw" = "$(wf_px 726)" ] && [ "$wf_ch" = "$(wf_px 658)" ]'
+}
+
+# stop_program: ends the program, the prefix's processes and the X server.
+stop_program() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$app" ] && wait "$app" 2>/dev/null
   app=
   wf_reader_stop
   wine_stop
@@ -103,7 +104,20 @@ run() {
   XVFB_PID=
 }
 
-run 96 1024x768x24 windows-screenshot.png
-run 144 1600x1200x24 windows-screenshot@1.5x.png
+# 96 dpi: a whole forecast, then this month and the forecast's month again.
+if start_program 96 1024x768x24; then
+  wf_forecast Anna
+  wf_shot "$shots/windows-screenshot.png"
+  wf_recall
+fi
+stop_program
+# 144 dpi, a new run in the same prefix: the same name and month bring back
+# the stored forecast, read from the registry by a new process.
+if start_program 144 1600x1200x24; then
+  wf_fill_in Anna
+  wf_recalled
+  wf_shot "$shots/windows-screenshot@1.5x.png"
+fi
+stop_program
 echo "screenshots: $shots/windows-screenshot.png, $shots/windows-screenshot@1.5x.png"
 checks_summary "$leg"

@@ -66,6 +66,18 @@ wf_wait_window() {
   return 1
 }
 
+# wf_eventually CONDITION: looks again and again, for up to 5 s, until the
+# condition (a string for eval, over the latest snapshot) holds: a busy
+# machine may take a moment to act on a move or click.
+wf_eventually() {
+  local until=$((SECONDS + 5))
+  while :; do
+    wf_read && eval "$1" && return 0
+    [ "$SECONDS" -lt "$until" ] || return 1
+    sleep 0.1
+  done
+}
+
 # Design units to pixels, rounded.
 wf_px() { echo $((($1 * wf_dpi + 48) / 96)); }
 
@@ -80,11 +92,15 @@ wf_text() { wf_field "$1" "$2" 9; }
 wf_visible() { [ "$(wf_field "$1" "$2" 7)" = 1 ]; }
 wf_enabled() { [ "$(wf_field "$1" "$2" 8)" = 1 ]; }
 
-# wf_scores: the eighteen score texts of the snapshot, joined by "|".
+# wf_scores: the eighteen score texts of the snapshot, joined by "|" (one
+# pass over the snapshot: this runs often while the reveal is awaited).
 wf_scores() {
-  local p out=()
-  for p in "${WF_SCORES[@]}"; do out+=("$(wf_text "${p%,*}" "${p#*,}")"); done
-  (IFS='|'; echo "${out[*]}")
+  awk -F'\t' -v dpi="$wf_dpi" -v places="${WF_SCORES[*]}" '
+    function px(v) { return int((v * dpi + 48) / 96) }
+    BEGIN { n = split(places, p, " ") }
+    $1 == "child" { for (i = 1; i <= n; i++) { split(p[i], xy, ",")
+      if (($3 - px(xy[1])) ^ 2 <= 4 && ($4 - px(xy[2])) ^ 2 <= 4 && !(i in text)) text[i] = $9 } }
+    END { for (i = 1; i <= n; i++) printf "%s%s", (i > 1 ? "|" : ""), text[i]; print "" }' "$WF_WORK/window.txt"
 }
 # wf_digits: the eighteen scores as one forecast string, or nothing unless
 # every score shows one digit 0 to 8.
@@ -125,52 +141,56 @@ wf_shot() {
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$1"
 }
 
-# wf_forecast NAME
-#   A whole forecast for the first name NAME in next month, with a check at
-#   every step: hover the birth-date field (its calendar opens), click a day,
-#   cross the bare window (calendars close), type the name, hover the month
-#   field, click the next-month arrow, calculate, wait for the ten-second
-#   reveal, then compare the window's scores with the registry. Sets
-#   WF_LABEL (the month label) and WF_DIGITS (the forecast the window shows).
-wf_forecast() {
-  local name=$1 date_text stored clicked
+# wf_fill_in NAME
+#   Fills the window in for the first name NAME and next month, with a check
+#   at every step: hover the birth-date field (its calendar opens), click a
+#   day, cross the bare window (it closes), type the name, hover the month
+#   field, click the next-month arrow, move out over the bare window. Sets
+#   WF_LABEL (the month label).
+wf_fill_in() {
+  local name=$1 date_text
   WF_LABEL=$(wf_month_label 1)
-  WF_DIGITS=
   wf_read
   wf_move 300 520             # bare background
   wf_move 100 605             # the birth-date field
-  wf_read
-  check "hovering the birth-date field opens its calendar" wf_visible 24 446
+  check "hovering the birth-date field opens its calendar" wf_eventually 'wf_visible 24 446'
   check "the month calendar is not cut off: at least 191 x 154 design units (is $(wf_field 24 446 5) x $(wf_field 24 446 6) px)" \
     '[ "$(wf_field 24 446 5)" -ge "$(wf_px 191)" ] && [ "$(wf_field 24 446 6)" -ge "$(wf_px 154)" ]'
   wf_move 100 560             # up into the open calendar
   wf_third_week_day 24 446
-  wf_read
+  wf_eventually '[ -n "$(wf_text 32 595)" ]'
   date_text=$(wf_text 32 595)
   check "a day clicked in the calendar shows in the birth-date field ('$date_text')" \
     '[[ "$date_text" =~ ^[0-9]{1,4}[./-][0-9]{1,2}[./-][0-9]{1,4}$ ]]'
   wf_move 230 605             # bare background beside the field
-  wf_read
-  check "crossing the bare window closes the calendar" '! wf_visible 24 446'
+  check "crossing the bare window closes the calendar" wf_eventually '! wf_visible 24 446'
   wf_click 316 605            # the first-name field
   xdotool type --delay 40 "$name"
   sleep 0.3
   wf_move 480 605             # the month field
-  wf_read
+  check "hovering the month field opens the forecast calendar" wf_eventually 'wf_visible 400 446'
   check "typed first name in its field ('$(wf_text 256 595)')" '[ "$(wf_text 256 595)" = "$name" ]'
-  check "hovering the month field opens the forecast calendar" wf_visible 400 446
   wf_move 480 560
   wf_next_month 400 446
   wf_move 300 520             # out over the bare background: it closes
-  wf_read
+  wf_eventually '[ "$(wf_text 408 595)" = "$WF_LABEL" ] && ! wf_visible 400 446'
   check "next month picked: the month field shows '$(wf_text 408 595)', expected '$WF_LABEL'" \
     '[ "$(wf_text 408 595)" = "$WF_LABEL" ]'
+}
+
+# wf_forecast NAME
+#   A whole forecast: wf_fill_in, then calculate, wait for the ten-second
+#   reveal, and compare the window's scores with what `reg query` finds in
+#   the registry. Sets WF_LABEL and WF_DIGITS (the forecast the window shows).
+wf_forecast() {
+  local name=$1 stored clicked
+  WF_DIGITS=
+  wf_fill_in "$name"
   check "before the reveal every score shows the placeholder" \
     '[ "$(wf_scores)" = "$(printf -- "- ? -|%.0s" {1..17})- ? -" ]'
   wf_click 648 587            # "Ihre Selvora berechnen"
   clicked=$SECONDS
-  wf_read
-  check "the calculate button is disabled while the clock runs" '! wf_enabled 597 558'
+  check "the calculate button is disabled while the clock runs" wf_eventually '! wf_enabled 597 558'
   # Ten ticks of one second; the digits are there within a moment after.
   sleep 9.5
   while [ $((SECONDS - clicked)) -lt 16 ]; do
@@ -185,19 +205,28 @@ wf_forecast() {
     '[ -n "$WF_DIGITS" ] && grep -qxF "$name$WF_LABEL=$WF_DIGITS" <<<"$stored"'
 }
 
+# wf_recalled: after wf_fill_in in a later run, the window must show the
+# stored WF_DIGITS at once, with the calculate button disabled.
+wf_recalled() {
+  wf_eventually '[ -n "$(wf_digits)" ]'
+  check "a new run recalls the stored forecast for the same name and month ('$(wf_digits)')" \
+    '[ -n "$WF_DIGITS" ] && [ "$(wf_digits)" = "$WF_DIGITS" ]'
+  check "the recalled forecast leaves the calculate button disabled" '! wf_enabled 597 558'
+}
+
 # wf_recall: picks this month and then the forecast's month again; the window
 # must show the stored digits with the calculate button disabled.
 wf_recall() {
   wf_move 480 605
   wf_move 480 560
-  wf_read
+  wf_eventually 'wf_visible 400 446'
   wf_previous_month 400 446
-  wf_read
+  wf_eventually '[ "$(wf_text 408 595)" = "$(wf_month_label 0)" ]'
   check "this month picked: '$(wf_text 408 595)', placeholders, button enabled" \
     '[ "$(wf_text 408 595)" = "$(wf_month_label 0)" ] && [ "$(wf_scores | tr -d "|")" = "$(printf -- "- ? -%.0s" {1..18})" ] && wf_enabled 597 558'
   wf_next_month 400 446
   wf_move 300 520
-  wf_read
+  wf_eventually '[ "$(wf_text 408 595)" = "$WF_LABEL" ] && [ -n "$(wf_digits)" ]'
   check "the forecast's month again: '$(wf_text 408 595)' shows the same digits ('$(wf_digits)')" \
     '[ "$(wf_text 408 595)" = "$WF_LABEL" ] && [ -n "$WF_DIGITS" ] && [ "$(wf_digits)" = "$WF_DIGITS" ]'
   check "the recalled forecast leaves the calculate button disabled" '! wf_enabled 597 558'
