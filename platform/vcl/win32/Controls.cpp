@@ -557,16 +557,17 @@ TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, T
     : TControl(owner, std::move(name), NewImpl(owner, ControlKind::Calendar, bounds)) {
   EnsureCommonControls();
   TControlImpl& impl = Impl();
-  impl.CreateWindowFor(MONTHCAL_CLASSW, u"", WS_BORDER);
-  // Never cut: where the control needs more room than the design gives it,
-  // it keeps its place and grows to its minimum size.
+  // No border, as the toolkit's calendar has none: the control's own face
+  // sets it off from the window.
+  impl.CreateWindowFor(MONTHCAL_CLASSW, u"", 0);
+  // Never cut: where the control needs more room than the design gives it
+  // (Wine's calendar in Tahoma 8 needs 196 x 142), it keeps its place and
+  // grows to its minimum size.
   RECT minimum{};
   if (SendMessageW(impl.hwnd, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&minimum))) {
     const RECT r = impl.DeviceRect();
-    // The border is outside the size the control reports.
-    const int border = 2 * GetSystemMetrics(SM_CXBORDER);
-    const int width = std::max<int>(r.right - r.left, minimum.right - minimum.left + border);
-    const int height = std::max<int>(r.bottom - r.top, minimum.bottom - minimum.top + border);
+    const int width = std::max<int>(r.right - r.left, minimum.right - minimum.left);
+    const int height = std::max<int>(r.bottom - r.top, minimum.bottom - minimum.top);
     if (width != r.right - r.left || height != r.bottom - r.top) {
       SetWindowPos(impl.hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       impl.design.width = std::max(impl.design.width, -MulDiv(-width, 96, impl.form->dpi));
