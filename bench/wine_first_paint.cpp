@@ -13,7 +13,8 @@
 //   bench_wine_first_paint [--runs N] [--warmup N] WINE64 PROGRAM.exe
 //
 // Prints one line per run and a "result" line of medians and minima. Exits
-// non-zero when a start shows no window within 30 s.
+// non-zero when a start shows no window within 60 s (the first start in a
+// new prefix sets Wine's desktop up and can take many seconds on a busy machine).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -121,14 +122,14 @@ bool RunOnce(Display* display, const char* wine, const char* exe, const std::str
   }
   Found w;
   bool ok = false;
-  while (Now() - start < 30000) {
+  while (Now() - start < 60000) {
     w = FindWindow(display, cls);
     if (w.window != 0) break;
     Sleep(1);
   }
   if (w.window != 0) {
     run.mapped = Now() - start;
-    while (Now() - start < 30000 && !LegendPainted(display, w)) Sleep(1);
+    while (Now() - start < 60000 && !LegendPainted(display, w)) Sleep(1);
     run.painted = Now() - start;
     unsigned long long last = Picture(display, w);
     double changed = Now() - start;
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
   for (int r = 0; r < warmup + runs; ++r) {
     Run run;
     if (!RunOnce(display, wine, exe, cls, run)) {
-      std::fprintf(stderr, "bench_wine_first_paint: no window within 30 s\n");
+      std::fprintf(stderr, "bench_wine_first_paint: no window within 60 s\n");
       return 1;
     }
     if (r < warmup) continue;

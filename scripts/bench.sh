@@ -180,6 +180,10 @@ windows_under_wine() {
   "$WINESERVER" -k
   "$WINESERVER" -w
   result=$(grep '^result' <<<"$out")
+  if [ -z "$result" ]; then
+    row "Windows start to first paint (Wine, warm)" "none set" "failed to run" "-"
+    return
+  fi
   row "Windows start to first paint (Wine, warm)" "none set" \
     "$(field painted_median_ms "$result") ms median, min $(field painted_min_ms "$result") (mapped $(field mapped_median_ms "$result"), all drawn $(field settled_median_ms "$result"))" "-"
 }

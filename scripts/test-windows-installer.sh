@@ -72,10 +72,16 @@ if ! check "a new Wine prefix" new_wine_prefix "$work/prefix" 96; then
   checks_summary "$leg"
   exit 1
 fi
+# The X server from the start: every Wine process of this run, msiexec
+# included, then shares one desktop on it.
+if ! check "Xvfb starts" start_xvfb "$work" 1024x768x24; then
+  checks_summary "$leg"
+  exit 1
+fi
 drive=$WINEPREFIX/drive_c
 installed=$drive/Program\ Files/Selvora/selvora.exe
 msi_dos=Z:$(tr / '\\' <<<"$msi")
-check "msiexec /i installs silently" env -u DISPLAY "$WINE64" msiexec /i "$msi_dos" /qn
+check "msiexec /i installs silently" "$WINE64" msiexec /i "$msi_dos" /qn
 check "selvora.exe is in Program Files\\Selvora, the file that was packaged" \
   cmp -s "$installed" build/windows-package/selvora.exe
 
@@ -96,7 +102,7 @@ check "the shortcut's icon ($icon_dos) is the program icon" '[ -n "$icon_dos" ] 
 # uninstall_entry: the lines of the Uninstall key's subkey whose DisplayName is
 # Selvora, each as "KEY|VALUE LINE"; nothing when there is none.
 uninstall_entry() {
-  env -u DISPLAY "$WINE64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+  "$WINE64" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
     iconv -f CP850 -t UTF-8 | tr -d '\r' |
     awk '/^HKEY_/ { key = $0; next }
          NF { lines[key] = lines[key] key "|" $0 "\n" }
@@ -111,19 +117,15 @@ check "an entry under installed programs: Selvora, $(entry_value Publisher), $(e
   '[ -n "$product_code" ] && [ "$(entry_value Publisher)" = "$publisher" ] && [ "$(entry_value DisplayVersion)" = "$version" ] && [[ "$(entry_value UninstallString)" == *"/X$product_code"* ]]'
 
 # --- Use --------------------------------------------------------------------------
-if ! start_xvfb "$work" 1024x768x24; then
-  check "Xvfb starts" false
-else
-  "$WINE64" start /unix "$shortcut" >"$work/app.log" 2>&1
-  wf_reader_start
-  if check "started through its shortcut, the program shows its window" wf_wait_window 30; then
-    process=$(awk -F'\t' '$1 == "process" { print $2 }' "$WF_WORK/window.txt" | sed 's/\\\\/\\/g')
-    check "the window belongs to the installed program ($process)" \
-      '[ "${process,,}" = "c:\\program files\\selvora\\selvora.exe" ]'
-    sleep 0.5
-    wf_read
-    wf_forecast Anna
-  fi
+"$WINE64" start /unix "$shortcut" >"$work/app.log" 2>&1
+wf_reader_start
+if check "started through its shortcut, the program shows its window" wf_wait_window 30; then
+  process=$(awk -F'\t' '$1 == "process" { print $2 }' "$WF_WORK/window.txt" | sed 's/\\\\/\\/g')
+  check "the window belongs to the installed program ($process)" \
+    '[ "${process,,}" = "c:\\program files\\selvora\\selvora.exe" ]'
+  sleep 0.5
+  wf_read
+  wf_forecast Anna
 fi
 saved=$(wine_reg_values 'HKLM\SOFTWARE\DERIVIDIDE')
 wf_reader_stop
@@ -131,7 +133,7 @@ wine_stop  # the program ends with the prefix's processes; its registry is writt
 
 # --- Remove ---------------------------------------------------------------------
 check "msiexec /x $product_code removes it silently" \
-  '[ -n "$product_code" ] && env -u DISPLAY "$WINE64" msiexec /x "$product_code" /qn'
+  '[ -n "$product_code" ] && "$WINE64" msiexec /x "$product_code" /qn'
 check "Program Files\\Selvora is gone" '[ ! -e "$drive/Program Files/Selvora" ]'
 check "the Start-menu shortcut is gone" '[ -n "$shortcut" ] && [ ! -e "$shortcut" ]'
 check "the entry under installed programs is gone" '[ -z "$(uninstall_entry)" ]'

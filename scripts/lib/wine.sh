@@ -14,8 +14,12 @@ WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 #   debug chatter. Links Wine's own fonts into the prefix's Fonts folder (on
 #   Debian a fresh prefix does not find them, and Tahoma would fall back to
 #   another face with other widths) and sets the prefix's dots per inch
-#   (Wine's LogPixels; default 96). Needs no display. Returns 1, with
-#   wineboot's output on stderr, when the prefix could not be made.
+#   (Wine's LogPixels; default 96). Needs no display: it runs without one
+#   and ends the prefix's processes before it returns, so that the first
+#   program started afterwards brings up Wine's desktop on the caller's
+#   DISPLAY (a desktop started without a display would stay without one, and
+#   no window would ever show). Returns 1, with wineboot's output on stderr,
+#   when the prefix could not be made.
 new_wine_prefix() {
   local dir=$1 dpi=${2:-96} font
   export WINEPREFIX=$dir WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -26,13 +30,14 @@ new_wine_prefix() {
   for font in /usr/share/wine/fonts/*.ttf; do
     ln -sf "$font" "$dir/drive_c/windows/Fonts/"
   done
-  wine_set_dpi "$dpi"
+  DISPLAY= wine_set_dpi "$dpi"
+  wine_stop
 }
 
 # wine_set_dpi DPI: the dots per inch that programs started from now on are
 # told (Wine ignores the X server's own setting).
 wine_set_dpi() {
-  env -u DISPLAY "$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  "$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 
 # wine_stop: ends every process of the prefix and waits for its server.
@@ -47,7 +52,7 @@ wine_stop() {
 #   `reg query` reports them. reg writes the console's OEM code page
 #   (850 in a German locale, 437 otherwise; the two agree on the umlauts and ß).
 wine_reg_values() {
-  env -u DISPLAY "$WINE64" reg query "$1" 2>/dev/null | iconv -f CP850 -t UTF-8 | tr -d '\r' |
+  "$WINE64" reg query "$1" 2>/dev/null | iconv -f CP850 -t UTF-8 | tr -d '\r' |
     awk -v sep='    REG_SZ    ' '{ i = index($0, sep); if (i > 4) print substr($0, 5, i - 5) "=" substr($0, i + length(sep)) }'
 }
 
