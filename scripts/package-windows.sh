@@ -10,18 +10,15 @@
 # executable's version resource is made from. Needs wixl (scripts/setup.sh test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/product.sh
 
 exe=${1:-}
 if [ -z "$exe" ]; then exe=$(scripts/build-windows.sh | tail -n1); fi
 [ -f "$exe" ] || { echo "package-windows.sh: no executable at '$exe'" >&2; exit 1; }
 
-# product_define NAME: the value of "#define NAME value" in resources/product.h, quotes removed.
-product_define() {
-  sed -nE "s/^#define $1 \"?([^\"]*)\"?\$/\\1/p" resources/product.h
-}
 name=$(product_define SELVORA_PRODUCT_NAME)
 publisher=$(product_define SELVORA_PUBLISHER)
-version=$(product_define SELVORA_VERSION_MAJOR).$(product_define SELVORA_VERSION_MINOR)
+version=$(product_version)
 if ! [[ "$version" =~ ^[0-9]+\.[0-9]+$ ]] || [ -z "$name" ] || [ -z "$publisher" ]; then
   echo "package-windows.sh: resources/product.h lacks the product name, publisher or version" >&2
   exit 1

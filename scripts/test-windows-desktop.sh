@@ -37,30 +37,9 @@ if [ -z "$exe" ]; then
 fi
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 shots=${SELVORA_SHOTS:-build/windows-desktop}
-mkdir -p "$shots" build/windows-outside
-
-WF_EXE=$(basename "$exe")
-WF_READER=$PWD/build/windows-outside/read_window.exe
-if ! check "our window reader tests/outside/read_window.cpp builds" wine_build_tool tests/outside/read_window.cpp "$WF_READER"; then
-  checks_summary "$leg"
-  exit 1
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-windows-desktop-XXXXXX")
-WF_WORK=$work
-app=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  wf_reader_stop
-  [ -n "${WINEPREFIX:-}" ] && wine_stop
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# German dates and locale for Wine where the machine has them.
-if have_german_locale; then export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8; fi
+mkdir -p "$shots"
+wf_session "$(basename "$exe")" windows-desktop || { checks_summary "$leg"; exit 1; }
+work=$WF_WORK
 
 mkdir "$work/prefix"
 if ! check "a new Wine prefix" new_wine_prefix "$work/prefix" 96; then
@@ -80,7 +59,7 @@ start_program() {
     return 1
   fi
   "$WINE64" "$exe" >"$work/app-$dpi.log" 2>&1 &
-  app=$!
+  WF_APP=$!
   wf_reader_start
   if ! check "the window appears ($WF_EXE)" wf_wait_window 30; then
     cat "$work/app-$dpi.log"
@@ -94,9 +73,9 @@ start_program() {
 
 # stop_program: ends the program, the prefix's processes and the X server.
 stop_program() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$app" ] && wait "$app" 2>/dev/null
-  app=
+  [ -n "$WF_APP" ] && kill "$WF_APP" 2>/dev/null
+  [ -n "$WF_APP" ] && wait "$WF_APP" 2>/dev/null
+  WF_APP=
   wf_reader_stop
   wine_stop
   kill "$XVFB_PID" 2>/dev/null

@@ -23,6 +23,7 @@ cd "$(dirname "$0")/.."
 . scripts/lib/wine.sh
 . scripts/lib/checks.sh
 . scripts/lib/windows-forecast.sh
+. scripts/lib/product.sh
 
 leg=windows-installer
 msi=${1:-}
@@ -32,33 +33,13 @@ if ! check "scripts/package-windows.sh builds the installer" '[ -f "$msi" ]'; th
   exit 1
 fi
 msi=$(cd "$(dirname "$msi")" && pwd)/$(basename "$msi")
-mkdir -p build/windows-outside
-WF_EXE=selvora.exe
-WF_READER=$PWD/build/windows-outside/read_window.exe
-if ! check "our window reader tests/outside/read_window.cpp builds" wine_build_tool tests/outside/read_window.cpp "$WF_READER"; then
-  checks_summary "$leg"
-  exit 1
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-windows-installer-XXXXXX")
-WF_WORK=$work
-app=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  wf_reader_stop
-  [ -n "${WINEPREFIX:-}" ] && wine_stop
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-if have_german_locale; then export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8; fi
+wf_session selvora.exe windows-installer || { checks_summary "$leg"; exit 1; }
+work=$WF_WORK
 
 # --- What the MSI says about itself -------------------------------------------
-define() { sed -nE "s/^#define $1 \"?([^\"]*)\"?\$/\\1/p" resources/product.h; }
-version=$(define SELVORA_VERSION_MAJOR).$(define SELVORA_VERSION_MINOR)
-publisher=$(define SELVORA_PUBLISHER)
-product=$(define SELVORA_PRODUCT_NAME)
+version=$(product_version)
+publisher=$(product_define SELVORA_PUBLISHER)
+product=$(product_define SELVORA_PRODUCT_NAME)
 project_version=$(sed -nE 's/^project\(Selvora VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 check "resources/product.h's version $version is the project's ($project_version)" '[ "$version" = "$project_version" ]'
 msiinfo export "$msi" Property >"$work/property.idt" 2>/dev/null

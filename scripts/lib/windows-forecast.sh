@@ -2,13 +2,41 @@
 # does with mouse and keyboard (xdotool on the X display Wine draws on), and
 # reads back what the window shows through our helper
 # tests/outside/read_window.cpp (xdotool and xprop cannot read the texts of
-# Win32 controls). Source it after scripts/lib/wine.sh and
-# scripts/lib/checks.sh. Needs DISPLAY and WINEPREFIX, and:
+# Win32 controls). Source it after scripts/lib/display.sh, scripts/lib/wine.sh
+# and scripts/lib/checks.sh. Needs DISPLAY and WINEPREFIX, and:
 #   WF_READER  the built read_window.exe
 #   WF_EXE     the program's file name (selvora.exe)
 #   WF_WORK    a scratch folder
+# wf_session sets these up.
 # Positions are in the window's design units (client coordinates at 96 dots
 # per inch) and are scaled by the dots per inch the program was started with.
+
+# wf_session EXE_NAME TAG
+#   What every run under Wine shares: builds our window reader (a failed build
+#   is a failed check; returns 1 then), sets WF_EXE and WF_READER, makes
+#   WF_WORK a new private folder, and sees to it that, when the script exits,
+#   the program (WF_APP, if set), the reader, the prefix's processes and the X
+#   server end and the folder goes. Dates and texts in German where the
+#   machine has the locale. Needs scripts/lib/display.sh.
+wf_session() {
+  WF_EXE=$1
+  WF_READER=$PWD/build/windows-outside/read_window.exe
+  mkdir -p build/windows-outside
+  check "our window reader tests/outside/read_window.cpp builds" \
+    wine_build_tool tests/outside/read_window.cpp "$WF_READER" || return 1
+  WF_WORK=$(mktemp -d "${TMPDIR:-/tmp}/selvora-$2-XXXXXX")
+  WF_APP=
+  trap wf_session_end EXIT
+  if have_german_locale; then export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8; fi
+}
+wf_session_end() {
+  [ -n "${WF_APP:-}" ] && kill "$WF_APP" 2>/dev/null
+  wf_reader_stop
+  [ -n "${WINEPREFIX:-}" ] && wine_stop
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WF_WORK"
+}
 
 # The eighteen score labels in category order ("Partnerschaft:" to "Party:").
 WF_SCORES=(282,32 282,51 282,70 282,184 282,203 282,222 282,336 282,355 282,374
