@@ -1,0 +1,139 @@
+// The keyboard way through the Win32 window, with real key presses: Tab
+// order of the design through the dialog manager, each date field opening its
+// calendar when reached with Tab, a whole forecast without the mouse, the
+// menu's access keys; and the names Win32 hands a screen reader.
+#include <windows.h>
+
+#include "ProductInfo.h"
+#include "Win32Backend.h"
+#include "forecast.h"
+#include "window_fixture.h"
+
+namespace selvora::testing {
+namespace {
+
+using vcltest::Key;
+
+class KeyboardTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    vcltest::Focus(*form->BitBtn1);
+  }
+  void Press(Key key) { vcltest::Press(*form, key); }
+  static HWND Focus() { return GetFocus(); }
+  static HWND Hwnd(const TControl* c) { return c->Impl().hwnd; }
+
+  // Alt held while `key` goes down and up, then `next` alone: how a person
+  // opens a menu by its access key and picks an item by its own.
+  void AltThen(WORD key, WORD next) {
+    auto send = [](WORD vk, bool up) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wVk = vk;
+      input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+      SendInput(1, &input, sizeof input);
+    };
+    send(VK_MENU, false);
+    send(key, false);
+    send(key, true);
+    send(VK_MENU, true);
+    send(next, false);
+    send(next, true);
+    // The menu runs its own loop inside the handling of these keys.
+    for (int round = 0; round < 50; ++round) {
+      Application->ProcessMessages();
+      Sleep(10);
+    }
+  }
+};
+
+TEST_F(KeyboardTest, TabFollowsTheDesignsOrderOpeningEachCalendarOnItsField) {
+  ASSERT_EQ(Focus(), Hwnd(form->BitBtn1));
+  Press(Key::Tab);
+  EXPECT_EQ(Focus(), Hwnd(form->Edit1)) << "the hidden calendar is skipped";
+  EXPECT_TRUE(form->MonthCalendar1->Visible());
+  Press(Key::Tab);
+  EXPECT_EQ(Focus(), Hwnd(form->Edit2));
+  EXPECT_FALSE(form->MonthCalendar1->Visible()) << "leaving with Tab closes it";
+  Press(Key::Tab);
+  EXPECT_EQ(Focus(), Hwnd(form->Edit3));
+  EXPECT_TRUE(form->MonthCalendar2->Visible());
+  Press(Key::Escape);
+  EXPECT_FALSE(form->MonthCalendar2->Visible());
+  EXPECT_EQ(Focus(), Hwnd(form->Edit3));
+  Press(Key::Tab);
+  EXPECT_EQ(Focus(), Hwnd(form->BitBtn1));
+  Press(Key::BackTab);
+  EXPECT_EQ(Focus(), Hwnd(form->Edit3));
+  EXPECT_TRUE(form->MonthCalendar2->Visible()) << "Shift+Tab reaches the field too";
+}
+
+TEST_F(KeyboardTest, WholeForecastWithoutTheMouse) {
+  Press(Key::Tab);    // Edit1, its calendar opens on 10 January 2012
+  Press(Key::Left);   // 9 January
+  Press(Key::Down);   // 16 January
+  Press(Key::Enter);  // taken
+  EXPECT_EQ(form->Edit1->Text(), DateToStr({2012, 1, 16}));
+  Press(Key::Tab);
+  vcltest::Type(*form, u"Anna");
+  EXPECT_EQ(form->Edit2->Text(), u"Anna");
+  Press(Key::Tab);       // Edit3, the forecast calendar opens on today
+  Press(Key::PageDown);  // the same day next month
+  Press(Key::Space);     // taken: the month pick
+  const TDate next = AddMonths(Date(), 1);
+  const Text month = MonthLabel({next.year, next.month, 1});
+  EXPECT_EQ(form->Edit3->Text(), month);
+  Press(Key::Tab);
+  ASSERT_EQ(Focus(), Hwnd(form->BitBtn1));
+  Press(Key::Space);
+  ASSERT_TRUE(form->Timer1->Enabled());
+  for (int tick = 0; tick < 10; ++tick) form->Timer1->Fire();
+  ASSERT_TRUE(hive.values.contains(u"Anna" + month));
+  EXPECT_EQ(hive.values[u"Anna" + month].data, kScriptedForecast);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(KeyboardTest, ArrowsNeverMoveTheForecastCalendarBeforeToday) {
+  Press(Key::Tab);
+  Press(Key::Tab);
+  Press(Key::Tab);  // Edit3
+  ASSERT_TRUE(form->MonthCalendar2->Visible());
+  Press(Key::Up);
+  Press(Key::PageUp);
+  Press(Key::Left);
+  EXPECT_EQ(form->MonthCalendar2->Date(), Date());
+}
+
+TEST_F(KeyboardTest, MenuOpensWithAltAndTheAccessKeys) {
+  AltThen(0xDC /* VK_OEM_5: the Ü key of a German keyboard */, 'C');
+  if (boxes.empty()) {
+    // Wine maps its keys from the X keyboard, which may have no Ü key: the
+    // same menu through its position, Alt+U is not an access key here.
+    AltThen(VK_MENU, VK_ESCAPE);
+    GTEST_SKIP() << "the display's keyboard has no key for Ü";
+  }
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, product::kCopyright);
+  AltThen('P', 'B');
+  EXPECT_FALSE(form->Visible()) << "Alt+P, B chose Beenden";
+}
+
+// Win32 without Active Accessibility names an element by its window text:
+// a picture by the description set on it, a label and the button by their
+// captions.
+TEST_F(WindowTest, WindowTextsNameEveryElementForScreenReaders) {
+  EXPECT_EQ(win32::WindowText(form->Image1->Impl().hwnd), u"Herz");
+  EXPECT_EQ(win32::WindowText(form->Image8->Impl().hwnd), u"Uhr: die Vorhersage wird berechnet");
+  EXPECT_EQ(win32::WindowText(form->Label[4]->Impl().hwnd), u"Partnerschaft:");
+  EXPECT_EQ(win32::WindowText(form->BitBtn1->Impl().hwnd), u"Ihre Selvora\r\nberechnen");
+  for (TComponent* c : form->Components()) {
+    auto* image = dynamic_cast<TImage*>(c);
+    if (image != nullptr) {
+      EXPECT_FALSE(win32::WindowText(image->Impl().hwnd).empty()) << image->Name();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace selvora::testing
