@@ -4,6 +4,8 @@
 // menu's access keys; and the names Win32 hands a screen reader.
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "ProductInfo.h"
 #include "Win32Backend.h"
 #include "forecast.h"
@@ -24,23 +26,27 @@ class KeyboardTest : public WindowTest {
   static HWND Focus() { return GetFocus(); }
   static HWND Hwnd(const TControl* c) { return c->Impl().hwnd; }
 
-  // Alt held while `key` goes down and up, then `next` alone: how a person
-  // opens a menu by its access key and picks an item by its own.
-  void AltThen(WORD key, WORD next) {
+  // Alt held while `key` goes down and up, then each of `then` alone: how a
+  // person opens a menu by its access key and walks on from there.
+  void AltThen(WORD key, std::initializer_list<WORD> then) {
     auto send = [](WORD vk, bool up) {
       INPUT input{};
       input.type = INPUT_KEYBOARD;
       input.ki.wVk = vk;
-      input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+      const bool arrow = vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN;
+      input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (arrow ? KEYEVENTF_EXTENDEDKEY : 0);
       SendInput(1, &input, sizeof input);
     };
     send(VK_MENU, false);
     send(key, false);
     send(key, true);
     send(VK_MENU, true);
-    send(next, false);
-    send(next, true);
-    // The menu runs its own loop inside the handling of these keys.
+    for (WORD vk : then) {
+      send(vk, false);
+      send(vk, true);
+    }
+    // The menu runs its own loop inside the handling of these keys and
+    // takes the rest of them from the queue.
     for (int round = 0; round < 50; ++round) {
       Application->ProcessMessages();
       Sleep(10);
@@ -106,17 +112,14 @@ TEST_F(KeyboardTest, ArrowsNeverMoveTheForecastCalendarBeforeToday) {
 }
 
 TEST_F(KeyboardTest, MenuOpensWithAltAndTheAccessKeys) {
-  AltThen(0xDC /* VK_OEM_5: the Ü key of a German keyboard */, 'C');
-  if (boxes.empty()) {
-    // Wine maps its keys from the X keyboard, which may have no Ü key: the
-    // same menu through its position, Alt+U is not an access key here.
-    AltThen(VK_MENU, VK_ESCAPE);
-    GTEST_SKIP() << "the display's keyboard has no key for Ü";
-  }
+  // Alt+P opens "Programm"; Right walks on to "Über" (its own key, Ü, is
+  // missing from the test display's US keyboard); C is "&Copyright".
+  AltThen('P', {VK_RIGHT, 'C'});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, product::kCopyright);
-  AltThen('P', 'B');
-  EXPECT_FALSE(form->Visible()) << "Alt+P, B chose Beenden";
+  EXPECT_TRUE(form->Visible());
+  AltThen('P', {'B'});  // "&Beenden"
+  EXPECT_FALSE(form->Visible());
 }
 
 // Win32 without Active Accessibility names an element by its window text:
