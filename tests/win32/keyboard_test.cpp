@@ -1,6 +1,7 @@
-// The keyboard way through the Win32 window, with real key presses: Tab
-// order of the design through the dialog manager, each date field opening its
-// calendar when reached with Tab, a whole forecast without the mouse, the
+// The keyboard way through the Win32 window, with real key presses, where the
+// shared suite's whole forecast without the mouse does not look: the dialog
+// manager's Tab order skipping the hidden calendars, Shift+Tab opening a
+// field's calendar too, the arrows held at the forecast calendar's limit, the
 // menu's access keys; and the names Win32 hands a screen reader.
 #include <windows.h>
 
@@ -8,7 +9,6 @@
 
 #include "ProductInfo.h"
 #include "Win32Backend.h"
-#include "forecast.h"
 #include "window_fixture.h"
 
 namespace selvora::testing {
@@ -73,31 +73,6 @@ TEST_F(KeyboardTest, TabFollowsTheDesignsOrderOpeningEachCalendarOnItsField) {
   Press(Key::BackTab);
   EXPECT_EQ(Focus(), Hwnd(form->Edit3));
   EXPECT_TRUE(form->MonthCalendar2->Visible()) << "Shift+Tab reaches the field too";
-}
-
-TEST_F(KeyboardTest, WholeForecastWithoutTheMouse) {
-  Press(Key::Tab);    // Edit1, its calendar opens on 10 January 2012
-  Press(Key::Left);   // 9 January
-  Press(Key::Down);   // 16 January
-  Press(Key::Enter);  // taken
-  EXPECT_EQ(form->Edit1->Text(), DateToStr({2012, 1, 16}));
-  Press(Key::Tab);
-  vcltest::Type(*form, u"Anna");
-  EXPECT_EQ(form->Edit2->Text(), u"Anna");
-  Press(Key::Tab);       // Edit3, the forecast calendar opens on today
-  Press(Key::PageDown);  // the same day next month
-  Press(Key::Space);     // taken: the month pick
-  const TDate next = AddMonths(Date(), 1);
-  const Text month = MonthLabel({next.year, next.month, 1});
-  EXPECT_EQ(form->Edit3->Text(), month);
-  Press(Key::Tab);
-  ASSERT_EQ(Focus(), Hwnd(form->BitBtn1));
-  Press(Key::Space);
-  ASSERT_TRUE(form->Timer1->Enabled());
-  for (int tick = 0; tick < 10; ++tick) form->Timer1->Fire();
-  ASSERT_TRUE(hive.values.contains(u"Anna" + month));
-  EXPECT_EQ(hive.values[u"Anna" + month].data, kScriptedForecast);
-  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(KeyboardTest, ArrowsNeverMoveTheForecastCalendarBeforeToday) {
