@@ -7,11 +7,11 @@ set -euo pipefail
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland
-  libsqlite3-dev fonts-wine
+  libsqlite3-dev libxcb1-dev fonts-wine
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev sqlite3
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick openbox
   mingw-w64 wine64 wixl msitools clang libclang-rt-14-dev locales librsvg2-bin
   desktop-file-utils appstream dpkg-dev python3-pyatspi at-spi2-core dbus-x11
 )
@@ -19,10 +19,15 @@ test_packages=(
 packages=("${run_packages[@]}")
 if [ "${1:-run}" = test ]; then packages+=("${test_packages[@]}"); fi
 
-# The desktop checks and screenshots run in German where the machine allows.
-want_german_locale() {
-  [ "${1:-run}" = test ] || return 1
-  ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'
+# The desktop checks and screenshots run in German where the machine allows;
+# the short-date tests compare German, American and British forms.
+test_locales=(de_DE.UTF-8 en_US.UTF-8 en_GB.UTF-8)
+missing_locales() {
+  [ "${1:-run}" = test ] || return 0
+  local l
+  for l in "${test_locales[@]}"; do
+    locale -a 2>/dev/null | grep -qix "${l%.UTF-8}.utf-\?8" || echo "$l"
+  done
 }
 
 missing=()
@@ -36,7 +41,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-if want_german_locale "${1:-run}"; then
-  "${sudo[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+locales_wanted=$(missing_locales "${1:-run}")
+if [ -n "$locales_wanted" ]; then
+  for l in $locales_wanted; do
+    "${sudo[@]}" sed -i "s/^# *\(${l//./\\.} UTF-8\)/\1/" /etc/locale.gen
+  done
   "${sudo[@]}" locale-gen >/dev/null
 fi

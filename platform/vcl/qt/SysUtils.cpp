@@ -95,9 +95,12 @@ Text DateToStr(TDate date) {
   tm.tm_mday = date.day;
   tm.tm_hour = 12;
   tm.tm_isdst = -1;
-  // Fills in the weekday and day of the year, for forms that name them.
+  // The weekday and the day of the year, for forms that name them.
   std::tm normalised = tm;
-  if (timegm(&normalised) != static_cast<std::time_t>(-1)) tm = normalised;
+  if (timegm(&normalised) != static_cast<std::time_t>(-1)) {
+    tm.tm_wday = normalised.tm_wday;
+    tm.tm_yday = normalised.tm_yday;
+  }
   char buffer[256];
   const std::size_t length = strftime_l(buffer, sizeof buffer, format.c_str(), &tm, locale.Get());
   return Decode(std::string(buffer, length), locale.Get());

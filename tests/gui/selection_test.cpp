@@ -1,0 +1,60 @@
+// No stray selection: when focus lands in a field because the element that
+// had it went away (a calendar closing, the button disabled by a reveal),
+// the field shows no selection; only the user's own Tab selects its text.
+#include "gui_fixture.h"
+
+namespace selvora::testing {
+namespace {
+
+// Client points: the two calendar fields and bare background beside them.
+constexpr int kEdit1X = 100, kEdit3X = 480, kFieldY = 605, kBareX = 220, kBareY = 520;
+
+class StraySelection : public WindowTest {
+ protected:
+  // The field that has the focus, and that it shows no selection.
+  void ExpectFocusWithoutSelection(TEdit* expected) {
+    ASSERT_TRUE(expected->Focused()) << expected->Name() << " should have the focus";
+    EXPECT_FALSE(expected->Text().empty()) << "a selection needs text to show";
+    EXPECT_EQ(expected->SelLength(), 0) << expected->Name() << " shows its text selected";
+  }
+};
+
+TEST_F(StraySelection, NoneAfterTheBirthDateCalendarCloses) {
+  vcltest::MouseMove(*form, kEdit1X, kFieldY);
+  vcltest::ClickDay(*form->MonthCalendar1, 12);
+  ASSERT_FALSE(form->Edit1->Text().empty());
+  vcltest::MouseMove(*form, kBareX, kFieldY);
+  ASSERT_FALSE(form->MonthCalendar1->Visible());
+  ExpectFocusWithoutSelection(form->Edit1);
+}
+
+TEST_F(StraySelection, NoneAfterTheForecastCalendarCloses) {
+  vcltest::MouseMove(*form, kEdit3X, kFieldY);
+  vcltest::ClickArrow(*form->MonthCalendar2, vcltest::Arrow::Next);
+  vcltest::MouseMove(*form, kBareX, kBareY);
+  ASSERT_FALSE(form->MonthCalendar2->Visible());
+  ExpectFocusWithoutSelection(form->Edit3);
+}
+
+TEST_F(StraySelection, NoneAfterARevealEnds) {
+  form->MonthCalendar1Click();
+  form->Edit2->SetText(u"Anna");
+  form->MonthCalendar2Click();
+  vcltest::Click(*form->BitBtn1);  // focus goes to the button, which the reveal disables
+  ASSERT_TRUE(form->Timer1->Enabled());
+  for (int tick = 0; tick < 10; ++tick) form->Timer1->Fire();
+  ASSERT_FALSE(form->Timer1->Enabled());
+  ExpectFocusWithoutSelection(form->Edit1);
+}
+
+TEST_F(StraySelection, TheUsersOwnTabStillSelectsTheField) {
+  form->Edit2->SetText(u"Anna");
+  vcltest::Focus(*form->Edit1);
+  vcltest::Press(*form, vcltest::Key::Tab);
+  ASSERT_TRUE(form->Edit2->Focused());
+  EXPECT_EQ(form->Edit2->SelStart(), 0);
+  EXPECT_EQ(form->Edit2->SelLength(), 4);
+}
+
+}  // namespace
+}  // namespace selvora::testing
