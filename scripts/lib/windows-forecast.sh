@@ -60,10 +60,12 @@ wf_reader_start() {
 }
 wf_reader_stop() {
   [ -n "${WF_READER_PROC_PID:-}" ] || return 0
-  local pid=$WF_READER_PROC_PID
-  eval "exec ${WF_READER_PROC[1]}>&-" 2>/dev/null
+  local pid=$WF_READER_PROC_PID fd=${WF_READER_PROC[1]:-}
+  # Its input closed, it ends; bash drops the descriptors once it has gone.
+  if [ -n "$fd" ]; then eval "exec $fd>&-"; fi
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
+  WF_READER_PROC_PID=
   return 0
 }
 
