@@ -9,6 +9,7 @@
 #   STORE_MIN_TIME Google Benchmark's --benchmark_min_time for the store (default 0.5)
 #   REVEAL_RUNS    reveals measured from inside the program (default 3, ten seconds each)
 #   SCREEN_RUNS    reveals measured on screen through xdotool (default 2, about fifteen seconds each)
+#   WINE_RUNS      starts of the Windows executable under Wine (default 10, about a second each)
 #
 # Start-up runs alternate between the two programs (bench_spawn), so drifts in
 # the machine's load hit both alike; the goal is judged on the medians, and
@@ -21,6 +22,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/display.sh
+. scripts/lib/wine.sh
 export LC_ALL=C
 
 scripts/setup.sh test || exit 1
@@ -30,6 +32,7 @@ startup_runs=${STARTUP_RUNS:-30}
 store_min_time=${STORE_MIN_TIME:-0.5}
 reveal_runs=${REVEAL_RUNS:-3}
 screen_runs=${SCREEN_RUNS:-2}
+wine_runs=${WINE_RUNS:-10}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSELVORA_BENCH=ON >/dev/null || exit 1
 cmake --build "$build" || exit 1
@@ -140,6 +143,51 @@ inside() { DISPLAY=$display QT_QPA_PLATFORM=xcb "$bin/bench_reveal" --runs "$rev
 reveal "from inside the program" "$reveal_runs" painted_mean_ms "reveal, click to digits painted (Xvfb)" inside
 reveal "on screen through xdotool" "$screen_runs" mean_ms "reveal, click to scores on screen (Xvfb)" \
   bench/reveal-desktop.sh "$build" "$screen_runs"
+
+# --- Windows executable under Wine ----------------------------------------------
+# Its size, and its start-up to first paint under Wine on the private Xvfb,
+# with a warm wineserver: a fresh prefix at 96 dpi whose server is kept
+# running (`wineserver -p`) and has seen the program start twice before the
+# runs are timed. bench_wine_first_paint times, from just before the fork of
+# `wine64 selvora.exe`, the main window's mapping and its first paint on the
+# screen (the legend line drawn on the form background), and when its picture
+# last changed (everything drawn).
+windows_under_wine() {
+  echo
+  echo "=== Windows executable under Wine: size, and start-up to first paint ($wine_runs runs) ==="
+  local exe size resources out result
+  exe=$(scripts/build-windows.sh 2>/dev/null | tail -n1)
+  if [ ! -f "$exe" ] || [ ! -x "$bin/bench_wine_first_paint" ]; then
+    row "Windows executable size" "none set" "not built" "-"
+    row "Windows start-up to first paint (Wine)" "none set" "not built" "-"
+    return
+  fi
+  size=$(stat -c %s "$exe")
+  resources=$(x86_64-w64-mingw32-objdump -h "$exe" | awk '$2 == ".rsrc" { print $3 }')
+  resources=$((16#${resources:-0}))
+  echo "$exe: $size bytes, of which resources (pictures, icon, manifest, version) $resources bytes"
+  row "Windows executable size (x86_64, stripped)" "none set" \
+    "$(awk -v s="$size" -v r="$resources" 'BEGIN { printf "%.2f MiB (%d bytes; resources %.2f MiB, code and data %.2f MiB)", s / 1048576, s, r / 1048576, (s - r) / 1048576 }')" "-"
+  mkdir "$work/wine-prefix"
+  if ! new_wine_prefix "$work/wine-prefix" 96 >/dev/null; then
+    row "Windows start-up to first paint (Wine)" "none set" "no Wine prefix" "-"
+    return
+  fi
+  "$WINESERVER" -p
+  out=$(DISPLAY=$display "$bin/bench_wine_first_paint" --runs "$wine_runs" --warmup 2 "$WINE64" "$exe")
+  echo "$out"
+  "$WINESERVER" -k
+  "$WINESERVER" -w
+  result=$(grep '^result' <<<"$out")
+  if [ -z "$result" ]; then
+    row "Windows start to first paint (Wine, warm)" "none set" "failed to run" "-"
+    return
+  fi
+  row "Windows start to first paint (Wine, warm)" "none set" \
+    "$(field painted_median_ms "$result") ms median, min $(field painted_min_ms "$result") (mapped $(field mapped_median_ms "$result"), all drawn $(field settled_median_ms "$result"))" "-"
+}
+windows_under_wine
+# --- end of the Windows executable under Wine ------------------------------------
 
 echo
 echo "load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
