@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, builds Selvora and runs every test:
 #   linux     the core, store and window tests (window tests on Qt's offscreen platform)
-#   windows   core and the real-registry store tests, cross-built with mingw-w64, run under Wine
+#   windows   core, store and window tests, cross-built with mingw-w64, run under Wine
+#   windows-desktop    the Windows executable under Wine: a whole forecast through xdotool, registry read back, 96 and 144 dpi
+#   windows-installer  the MSI installed, used and removed silently under Wine
 #   sanitizers, fuzz-replay, desktop, atspi, wayland, bench-smoke, package: further legs, each run when its script exists
 # Ends with one line "Summary: N passed, N failed" over all legs; exits non-zero when any test fails.
 set -uo pipefail
@@ -45,7 +47,7 @@ linux_leg() {
 
 leg linux linux_leg
 # The package leg installs and purges the .deb on this machine, so it runs last.
-for extra in windows sanitizers fuzz-replay desktop atspi wayland bench-smoke package; do
+for extra in windows windows-desktop windows-installer sanitizers fuzz-replay desktop atspi wayland bench-smoke package; do
   if [ -f "scripts/test-$extra.sh" ]; then leg "$extra" bash "scripts/test-$extra.sh"; fi
 done
 
