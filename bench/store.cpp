@@ -31,6 +31,7 @@
 #include "forecast.h"
 #include "forecast_store.h"
 #include "registry_fold.h"
+#include "support/test_hive.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ namespace fs = std::filesystem;
 using selvora::ForecastStore;
 using selvora::Text;
 using selvora::TextView;
+using selvora::testing::StoreOn;
 
 constexpr int kProbeNames = 64;  // the operations cycle over this many records, spread over the hive
 
@@ -97,10 +99,6 @@ class Db {
  private:
   sqlite3* db_ = nullptr;
 };
-
-ForecastStore StoreOn(const fs::path& hive) {
-  return ForecastStore([hive] { return std::make_unique<TRegistry>(hive); });
-}
 
 // The row of a value as the hive holds it (fold, name, type, data), or empty.
 std::vector<std::vector<unsigned char>> RowOf(const Db& db, TextView name) {
