@@ -134,6 +134,35 @@ std::string ChildEnd::Describe() const {
   return exited ? "exited " + std::to_string(code) : "killed by signal " + std::to_string(code);
 }
 
+HiveHolder::HiveHolder(const std::filesystem::path& hive, std::string sql) {
+  int ready[2];
+  if (pipe(ready) != 0 || pipe(release_) != 0) throw std::runtime_error("pipe failed");
+  child_ = StartChild([&] {
+    close(ready[0]);
+    close(release_[1]);
+    const SqliteFile db(hive, SQLITE_OPEN_READWRITE);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db.Exec(sql);
+    const char yes = 'y';
+    if (write(ready[1], &yes, 1) != 1) throw std::runtime_error("cannot report");
+    char c;
+    while (read(release_[0], &c, 1) < 0 && errno == EINTR) {
+    }
+  });
+  close(ready[1]);
+  close(release_[0]);
+  char c = 0;
+  while (read(ready[0], &c, 1) < 0 && errno == EINTR) {
+  }
+  close(ready[0]);
+  holding_ = c == 'y';
+}
+
+HiveHolder::~HiveHolder() {
+  close(release_[1]);
+  WaitForChild(child_);
+}
+
 ChildEnd WaitForChild(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {

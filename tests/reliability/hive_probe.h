@@ -78,6 +78,25 @@ class ChildGate {
 // test.
 pid_t StartChild(const std::function<void()>& body, const ChildGate* gate = nullptr);
 
+// A second process that opens the hive with plain SQLite, runs `sql` and
+// then keeps its connection, with whatever locks that took, until the
+// holder is destroyed: another program holding the hive while the test's
+// store works on it.
+class HiveHolder {
+ public:
+  HiveHolder(const std::filesystem::path& hive, std::string sql);
+  ~HiveHolder();
+  HiveHolder(const HiveHolder&) = delete;
+  HiveHolder& operator=(const HiveHolder&) = delete;
+  // False when the child could not run the SQL (it has exited then).
+  bool Holding() const { return holding_; }
+
+ private:
+  pid_t child_ = -1;
+  int release_[2] = {-1, -1};
+  bool holding_ = false;
+};
+
 // waitpid's status, for EXPECT messages: "exited 0", "killed by signal 9".
 struct ChildEnd {
   bool exited;

@@ -1,0 +1,92 @@
+// Another program holding the hive while the user picks a month or saves.
+// The real registry never fails a read because someone else is writing; the
+// hive cannot promise that against a program that locks it outright, but it
+// never freezes the window for long and never passes "could not look" off as
+// "nothing stored" (which would let the next calculate overwrite the stored
+// forecast): such a load fails with "Fehler beim Lesen der Daten für '…'".
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "forecast.h"
+#include "hive_probe.h"
+#include "support/test_hive.h"
+
+namespace selvora::reliability {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr TextView kRecord = u"AnnaMai - 2013";
+// The window must not freeze for seconds; each operation gives up well
+// before this (the figure itself is measured in docs/reliability-figures.md).
+constexpr auto kNoFreeze = std::chrono::seconds(2);
+
+enum class Expect { Stored, ReadError };
+
+struct HolderCase {
+  const char* name;
+  const char* sql;       // what the other program runs and then holds
+  Expect load;           // what a month pick sees meanwhile
+  bool saveGoesThrough;  // whether a save can be written meanwhile
+};
+void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.name; }
+
+class HiveHeldByAnotherProgram : public ::testing::TestWithParam<HolderCase> {};
+
+TEST_P(HiveHeldByAnotherProgram, LoadsFailLoudlyOrSeeTheForecastNeverNothingAndNothingIsLost) {
+  const HolderCase& c = GetParam();
+  testing::TestHive hive;
+  const ForecastStore store = StoreOn(hive.File());
+  store.Save(kRecord, ForecastFor(1));
+
+  {
+    const HiveHolder holder(hive.File(), c.sql);
+    ASSERT_TRUE(holder.Holding());
+
+    const auto started = Clock::now();
+    if (c.load == Expect::Stored) {
+      EXPECT_EQ(store.Load(kRecord), ForecastFor(1));
+    } else {
+      try {
+        const Text got = store.Load(kRecord);
+        ADD_FAILURE() << "a held hive read as '" << ToUtf8(got) << "'";
+      } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message(), u"Fehler beim Lesen der Daten für 'AnnaMai - 2013'");
+      }
+    }
+    EXPECT_LT(Clock::now() - started, kNoFreeze) << "the month pick froze";
+
+    const auto saveStarted = Clock::now();
+    if (c.saveGoesThrough) {
+      EXPECT_NO_THROW(store.Save(kRecord, ForecastFor(2)));
+    } else {
+      try {
+        store.Save(kRecord, ForecastFor(2));
+        ADD_FAILURE() << "the save went through a held hive";
+      } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message(), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
+      }
+    }
+    EXPECT_LT(Clock::now() - saveStarted, kNoFreeze) << "the save froze";
+  }
+
+  EXPECT_EQ(store.Load(kRecord), c.saveGoesThrough ? ForecastFor(2) : ForecastFor(1)) << "after the other let go";
+  EXPECT_EQ(IntegrityCheck(hive.File()), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Busy, HiveHeldByAnotherProgram,
+    ::testing::Values(
+        HolderCase{"ExclusiveLockingMode",
+                   "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                   "UPDATE hive_key SET root = root || ''; COMMIT;",
+                   Expect::ReadError, false},
+        HolderCase{"OpenWriteTransaction", "BEGIN IMMEDIATE; INSERT INTO hive_key(root, path, fold) VALUES('x', x'', x'')",
+                   Expect::Stored, false},
+        HolderCase{"OpenReadTransactionOverALog",
+                   "BEGIN; SELECT count(*) FROM hive_value;", Expect::Stored, true}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace selvora::reliability
