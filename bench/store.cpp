@@ -142,7 +142,7 @@ void BuildHive(const fs::path& file, long long records) {
       selvora::registry::EncodeText(selvora::registry::Fold(NameOf(0)), false), selvora::registry::EncodeText(NameOf(0), false), {1}, selvora::registry::EncodeText(ForecastOf(0), true)};
   if (RowOf(db, NameOf(0)) != expected) Fail("the bulk encoding differs from what TRegistry writes");
 
-  const long long key = db.Int("SELECT id FROM hive_key");
+  const long long key = db.Int("SELECT id FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'");
   db.Exec("PRAGMA cache_size = -1048576");  // this connection only: 1 GiB of page cache while building
   db.Exec("PRAGMA synchronous = OFF");
   std::vector<long long> order(static_cast<std::size_t>(records - 1));
@@ -180,7 +180,7 @@ bool UsableHive(const fs::path& file, long long records) {
   try {
     const Db db(file, SQLITE_OPEN_READONLY);
     return db.Int("PRAGMA application_id") == 0x53454C56 && db.Int("PRAGMA user_version") == 1 &&
-           db.Int("SELECT count(*) FROM hive_key") == 1 && db.Int("SELECT count(*) FROM hive_value") == records;
+           db.Int("SELECT count(*) FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'") == 1 && db.Int("SELECT count(*) FROM hive_value") == records;
   } catch (const std::exception&) {
     return false;
   }

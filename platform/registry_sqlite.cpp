@@ -15,9 +15,10 @@
 // (hive_path.h), the file alone is read through a connection that can
 // neither write nor create anything, its write-ahead log is checked
 // (hive_log.h), and it must carry exactly the schema this file creates.
-// Every write is one statement in WAL mode, so a crash leaves either the old
-// or the new data, and the log is folded back into the database when the
-// operation ends, so a closed hive has no log that could be damaged.
+// Every write is one transaction in WAL mode, so a crash leaves either the
+// old or the new data; it also renews the hive's stamp, so a log copied over
+// from another hive is recognised. The log is folded back into the database
+// when the operation ends, so a closed hive has no log that could be damaged.
 //
 // No operation waits long: two copies of the program take turns through a
 // busy handler with a deadline. A read that runs past it fails loudly
@@ -28,6 +29,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -83,6 +85,14 @@ CREATE VIEW forecast AS
          v.type AS type, length(v.data) AS bytes
   FROM hive_value v JOIN hive_key k ON k.id = v.key;
 )sql";
+
+// A row of hive_key that no registry path can reach: the hive's identity
+// (path, drawn once when the hive is made or first written) and a stamp
+// (fold) drawn anew by every write transaction. Because every transaction
+// rewrites it, every write-ahead log of this hive carries the hive's
+// identity, and a log copied over from another hive shows itself.
+constexpr const char* kIdentityRoot = "SELVORA HIVE";
+constexpr const char* kIdentityQuery = "SELECT hex(path) FROM hive_key WHERE root = 'SELVORA HIVE'";
 
 const char* RootName(RegistryRoot root) {
   return root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
@@ -318,6 +328,7 @@ enum class Contents { Blank, Hive, Foreign, Unreachable };
 
 struct TRegistry::Impl {
   std::filesystem::path file;
+  std::string fileIdentity;  // the hive's identity as the database file alone holds it
   HiveAccess access = HiveAccess::ReadWrite;
   RegistryRoot root = RegistryRoot::CurrentUser;
   std::string real;       // the file SQLite opens, links resolved
@@ -367,6 +378,8 @@ struct TRegistry::Impl {
 
   bool Open(bool canCreate);
   Contents Recognise();
+  bool Stamp();
+  bool InOneTransaction(const std::function<bool()>& work);
   bool Connect();
   bool IsSoundHive();
   bool IsEmptyDatabase();
@@ -395,6 +408,10 @@ Contents TRegistry::Impl::Recognise() {
   }
   if (applicationId == kApplicationId && userVersion == kSchemaVersion && encoding == "UTF-16le" &&
       schema == OurSchema()) {
+    fileIdentity.clear();
+    if (const Found found = QueryText(check.get(), kIdentityQuery, fileIdentity); !found.ok && found.rc != SQLITE_DONE) {
+      return CouldNotReach(found.rc) ? Contents::Unreachable : Contents::Foreign;
+    }
     return Contents::Hive;
   }
   // A new file, or one cut short while it was being made (the switch to WAL
@@ -449,7 +466,15 @@ bool TRegistry::Impl::Open(bool canCreate) {
   if (contents == Contents::Hive && SizeOf(real + "-journal") > 0) return false;
   if (SizeOf(real + "-wal") > 0 && reg::CheckLog(ReadFile(real + "-wal")) != reg::LogVerdict::Sound) return false;
   if (!Connect()) return false;
-  if (contents == Contents::Hive) return IsSoundHive();
+  if (contents == Contents::Hive) {
+    if (!IsSoundHive()) return false;
+    // A log that holds transactions of another hive (copied over ours)
+    // shows that hive's identity; one of ours shows ours. A hive written
+    // only by an earlier version has no identity yet and cannot be checked.
+    std::string seen;
+    if (!fileIdentity.empty() && (!Note(QueryText(db, kIdentityQuery, seen)) || seen != fileIdentity)) return false;
+    return true;
+  }
   const bool made = canCreate && CreateSchema();
   // A hive that could not be made held nothing: a load finds nothing.
   unreachable = false;
@@ -505,7 +530,7 @@ bool TRegistry::Impl::CreateSchema() {
   if (IsEmptyDatabase()) {
     ok = Note(Exec(db, kSchema)) &&
          Note(Exec(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str())) &&
-         Note(Exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str()));
+         Note(Exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str())) && Stamp();
   }
   if (!ok || !Note(Exec(db, "COMMIT"))) {
     Exec(db, "ROLLBACK");
@@ -513,6 +538,29 @@ bool TRegistry::Impl::CreateSchema() {
   }
   wrote = true;
   return IsSoundHive();
+}
+
+// Inside a write transaction: draws the hive's stamp anew, and its identity
+// when it has none yet.
+bool TRegistry::Impl::Stamp() {
+  Statement update(db, "UPDATE hive_key SET fold = randomblob(16) WHERE root = ?1");
+  if (!update || !update.Bind(1, kIdentityRoot) || update.Step() != SQLITE_DONE) return Note({false, update.rc()});
+  if (sqlite3_changes(db) > 0) return true;
+  Statement insert(db, "INSERT INTO hive_key(root, path, fold) VALUES(?1, randomblob(16), randomblob(16))");
+  if (!insert || !insert.Bind(1, kIdentityRoot) || insert.Step() != SQLITE_DONE) return Note({false, insert.rc()});
+  return true;
+}
+
+// Every change to the hive is one transaction that also renews its stamp:
+// either all of it lands or nothing does.
+bool TRegistry::Impl::InOneTransaction(const std::function<bool()>& work) {
+  if (!Note(Exec(db, "BEGIN IMMEDIATE"))) return false;
+  if (!work() || !Stamp() || !Note(Exec(db, "COMMIT"))) {
+    Exec(db, "ROLLBACK");
+    return false;
+  }
+  wrote = true;
+  return true;
 }
 
 bool TRegistry::Impl::FindKey(const std::vector<unsigned char>& fold, bool canCreate,
@@ -527,13 +575,13 @@ bool TRegistry::Impl::FindKey(const std::vector<unsigned char>& fold, bool canCr
   };
   // Reading first keeps an ordinary open free of any write.
   if (lookUp() || !canCreate || unreachable) return key != 0;
-  Statement insert(db, "INSERT INTO hive_key(root, path, fold) VALUES(?1, ?2, ?3) ON CONFLICT DO NOTHING");
-  if (!insert || !insert.Bind(1, rootName) || !insert.Bind(2, path) || !insert.Bind(3, fold) ||
-      insert.Step() != SQLITE_DONE) {
-    return Note({false, insert.rc()});
-  }
-  wrote = true;
-  return lookUp();
+  const bool inserted = InOneTransaction([&] {
+    Statement insert(db, "INSERT INTO hive_key(root, path, fold) VALUES(?1, ?2, ?3) ON CONFLICT DO NOTHING");
+    return (insert && insert.Bind(1, rootName) && insert.Bind(2, path) && insert.Bind(3, fold) &&
+            insert.Step() == SQLITE_DONE) ||
+           Note({false, insert.rc()});
+  });
+  return inserted && lookUp();
 }
 
 void TRegistry::Impl::Write(TextView rawName, std::uint32_t type, const std::vector<unsigned char>& data) {
@@ -542,16 +590,16 @@ void TRegistry::Impl::Write(TextView rawName, std::uint32_t type, const std::vec
   const TextView name = reg::CutAtZero(rawName);
   if (db == nullptr || key == 0 || name.size() > kMaxValueNameLength) throw ERegistryException::SetDataFailed(rawName);
   WaitAtMost(kWriteBudget);
-  // One statement: it either replaces the data completely or changes nothing.
-  Statement upsert(db,
-                   "INSERT INTO hive_value(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-                   "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-  if (!upsert || !upsert.Bind(1, key) || !upsert.Bind(2, reg::EncodeText(reg::Fold(name), false)) ||
-      !upsert.Bind(3, reg::EncodeText(name, false)) || !upsert.Bind(4, static_cast<sqlite3_int64>(type)) ||
-      !upsert.Bind(5, data) || upsert.Step() != SQLITE_DONE) {
-    throw ERegistryException::SetDataFailed(rawName);
-  }
-  wrote = true;
+  // One transaction: it either replaces the data completely or changes nothing.
+  const bool written = InOneTransaction([&] {
+    Statement upsert(db,
+                     "INSERT INTO hive_value(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+                     "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    return upsert && upsert.Bind(1, key) && upsert.Bind(2, reg::EncodeText(reg::Fold(name), false)) &&
+           upsert.Bind(3, reg::EncodeText(name, false)) && upsert.Bind(4, static_cast<sqlite3_int64>(type)) &&
+           upsert.Bind(5, data) && upsert.Step() == SQLITE_DONE;
+  });
+  if (!written) throw ERegistryException::SetDataFailed(rawName);
 }
 
 std::filesystem::path TRegistry::DefaultHiveFile() {

@@ -70,6 +70,8 @@ TEST_P(NotOurs, LoadsNothingRefusesSavesAndCreatesOrChangesNothing) {
   hive.Store().Save(kRecord, kForecast);
   const fs::path path = GetParam().prepare(hive);
   const auto before = SnapshotOf(hive.Folder());
+  const auto besideDevNull = [] { return fs::exists("/dev/null-journal") || fs::exists("/dev/null-wal"); };
+  const bool besideDevNullBefore = besideDevNull();
   const ForecastStore store = StoreOn(path, GetParam().access);
 
   EXPECT_EQ(store.Load(kRecord), u"");
@@ -79,8 +81,8 @@ TEST_P(NotOurs, LoadsNothingRefusesSavesAndCreatesOrChangesNothing) {
   } catch (const ERegistryException& e) {
     EXPECT_EQ(e.Message(), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
   }
-  EXPECT_EQ(SnapshotOf(hive.Folder()), before) << "no file may be created, removed or changed";
-  EXPECT_FALSE(fs::exists("/dev/null-journal") || fs::exists("/dev/null-wal"));
+  EXPECT_EQ(testing::ChangesBetween(before, SnapshotOf(hive.Folder())), "") << "no file may be created, removed or changed";
+  EXPECT_EQ(besideDevNull(), besideDevNullBefore) << "a journal or log was made beside /dev/null";
 }
 
 fs::path Planted(const TestHive& h, const char* sql) {

@@ -88,7 +88,8 @@ TEST_P(DamagedLog, NeverLosesMoreThanTheTornLastSaveWithoutAWord) {
   } catch (const ERegistryException& e) {
     EXPECT_EQ(e.Message(), u"Fehler beim Setzen der Daten für 'NeuMai - 2013'");
   }
-  EXPECT_EQ(testing::SnapshotOf(hive.Folder()), before) << "neither the database nor the log may change";
+  EXPECT_EQ(testing::ChangesBetween(before, testing::SnapshotOf(hive.Folder())), "")
+      << "neither the database nor the log may change";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,6 +110,36 @@ INSTANTIATE_TEST_SUITE_P(
         LogDamage{"CutInsideTheLastTransaction",
                   [](std::string& log, const Frames& f) { log.resize(f.offsets[f.commits.back()] + 100); }, true}),
     [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace selvora::reliability
+
+namespace selvora::reliability {
+namespace {
+
+// A log copied over from another hive would make ours read as that one, and
+// the next save would land on top of it without a word.
+TEST(ForeignLog, LogOfAnotherHiveMakesOursNotSoundAndNothingChanges) {
+  testing::TestHive ours, theirs;
+  StoreOn(ours.File()).Save(NameOf(1), ForecastFor(1));
+  const ForecastStore theirStore = StoreOn(theirs.File());
+  theirStore.Save(NameOf(1), ForecastFor(2));
+  {
+    // A reader of theirs keeps their saves from being folded: they stay in
+    // their log, as after a crash.
+    const HiveHolder reader(theirs.File(), "BEGIN; SELECT count(*) FROM hive_value;");
+    ASSERT_TRUE(reader.Holding());
+    for (int i = 2; i <= 5; ++i) theirStore.Save(NameOf(i), ForecastFor(static_cast<std::uint64_t>(i) + 100));
+    const std::string theirLog = ReadBytes(theirs.File().string() + "-wal");
+    ASSERT_FALSE(theirLog.empty());
+    WriteBytes(ours.File().string() + "-wal", theirLog);
+  }
+  const auto before = testing::SnapshotOf(ours.Folder());
+  const ForecastStore store = StoreOn(ours.File());
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(store.Load(NameOf(i)), u"") << "read as the other hive";
+  EXPECT_THROW(store.Save(u"NeuMai - 2013", ForecastFor(99)), ERegistryException);
+  EXPECT_EQ(testing::ChangesBetween(before, testing::SnapshotOf(ours.Folder())), "");
+}
 
 }  // namespace
 }  // namespace selvora::reliability
