@@ -31,6 +31,7 @@
 #include "forecast.h"
 #include "forecast_store.h"
 #include "registry_fold.h"
+#include "support/sqlite_file.h"
 #include "support/test_hive.h"
 
 namespace {
@@ -66,39 +67,8 @@ Text ForecastOf(long long i) {
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
-class Db {
- public:
-  Db(const fs::path& file, int flags) {
-    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-      const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-      sqlite3_close(db_);
-      Fail("cannot open " + file.string() + ": " + message);
-    }
-    sqlite3_busy_timeout(db_, 5000);
-  }
-  ~Db() { sqlite3_close(db_); }
-  Db(const Db&) = delete;
-  Db& operator=(const Db&) = delete;
-  sqlite3* get() const { return db_; }
-
-  void Exec(const char* sql) const {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-      Fail(std::string(sql) + ": " + sqlite3_errmsg(db_));
-  }
-  // First column of the first row, or -1.
-  long long Int(const char* sql) const {
-    sqlite3_stmt* st = nullptr;
-    long long value = -1;
-    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-      value = sqlite3_column_int64(st, 0);
-    }
-    sqlite3_finalize(st);
-    return value;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
+// Plain SQLite on a hive file, the tests' own wrapper.
+using Db = selvora::testing::SqliteFile;
 
 // The row of a value as the hive holds it (fold, name, type, data), or empty.
 std::vector<std::vector<unsigned char>> RowOf(const Db& db, TextView name) {

@@ -6,7 +6,11 @@
 // forecast): such a load fails with "Fehler beim Lesen der Daten für '…'".
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <chrono>
+#include <stdexcept>
 
 #include "forecast.h"
 #include "hive_probe.h"
@@ -87,6 +91,35 @@ INSTANTIATE_TEST_SUITE_P(
         HolderCase{"OpenReadTransactionOverALog",
                    "BEGIN; SELECT count(*) FROM hive_value;", Expect::Stored, true}),
     [](const auto& info) { return info.param.name; });
+
+// A disk with no room left, before any hive exists: nothing can be stored,
+// so a month pick finds nothing at once and a save fails at once with the
+// save error; neither waits for a disk that will not get emptier.
+TEST(FullDisk, NoHiveYetLoadsNothingAndSaveFailsAtOnce) {
+  testing::TestHive hive;
+  const pid_t child = StartChild([&hive] {
+    // No file of this process may grow past 0 bytes: every write fails as on
+    // a full disk (SIGXFSZ ignored, so the write just returns short).
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &none) != 0) throw std::runtime_error("setrlimit failed");
+    const ForecastStore store = StoreOn(hive.File());
+    auto started = Clock::now();
+    if (!store.Load(kRecord).empty()) throw std::runtime_error("a load found something on an empty disk");
+    if (Clock::now() - started > kNoFreeze) throw std::runtime_error("the month pick froze");
+    started = Clock::now();
+    try {
+      store.Save(kRecord, ForecastFor(1));
+      throw std::runtime_error("a save went through on a full disk");
+    } catch (const ERegistryException& e) {
+      if (e.Message() != u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'") throw std::runtime_error(e.what());
+    }
+    if (Clock::now() - started > kNoFreeze) throw std::runtime_error("the save froze");
+  });
+  const ChildEnd end = WaitForChild(child);
+  EXPECT_TRUE(end.exited && end.code == 0) << end.Describe();
+  EXPECT_EQ(StoreOn(hive.File()).Load(kRecord), u"") << "nothing half-written is found afterwards";
+}
 
 }  // namespace
 }  // namespace selvora::reliability
