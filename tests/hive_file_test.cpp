@@ -225,6 +225,19 @@ TEST(HiveFile, EmptyFileBecomesAHive) {
   EXPECT_EQ(hive.Store().Load(kRecord), kForecast);
 }
 
+// Hives written by earlier versions carry no identity row yet; they stay
+// readable and gain one with their next save.
+TEST(HiveFile, HiveOfAnEarlierVersionIsReadAndGainsItsIdentity) {
+  TestHive hive;
+  hive.Store().Save(kRecord, kForecast);
+  RunSql(hive.File(), "DELETE FROM hive_key WHERE root = 'SELVORA HIVE'");
+  hive.Settle();
+  EXPECT_EQ(hive.Store().Load(kRecord), kForecast);
+  hive.Store().Save(u"BertaMai - 2013", kForecast);
+  EXPECT_EQ(QueryText(hive.File(), "SELECT count(*) FROM hive_key WHERE root = 'SELVORA HIVE'"), "1");
+  EXPECT_EQ(hive.Store().Load(u"BertaMai - 2013"), kForecast);
+}
+
 TEST(HiveFile, OurOwnLinkToOurHiveIsFollowed) {
   TestHive hive;
   hive.Store().Save(kRecord, kForecast);
