@@ -44,7 +44,8 @@ std::string RealPath(const std::string& path) {
 }
 
 // mkdir -p with mode 0700 for every folder it makes. Folders that exist
-// stay as they are; the hive's own folder is checked afterwards.
+// stay as they are; the hive's own folder is checked afterwards. A folder
+// that cannot be made (no rights, no space) holds no hive: nothing stored.
 PathVerdict MakeFolders(const fs::path& folder) {
   std::vector<fs::path> missing;
   for (fs::path at = folder; !at.empty() && at != at.root_path(); at = at.parent_path()) {
@@ -56,7 +57,7 @@ PathVerdict MakeFolders(const fs::path& folder) {
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
       return errno == EACCES || errno == EROFS || errno == ENOTDIR || errno == EPERM ? PathVerdict::NoRights
-                                                                                      : PathVerdict::Failed;
+                                                                                      : PathVerdict::Missing;
     }
   }
   return PathVerdict::Ours;
@@ -115,7 +116,8 @@ HivePath PrepareHivePath(const fs::path& file, bool create) {
       continue;
     }
     if (errno == EEXIST) continue;  // another copy made it, or a link is in the way
-    return {errno == EACCES || errno == EROFS || errno == EPERM ? PathVerdict::NoRights : PathVerdict::Failed, {}};
+    // No file could be made (no rights, no space): there is no hive.
+    return {errno == EACCES || errno == EROFS || errno == EPERM ? PathVerdict::NoRights : PathVerdict::Missing, {}};
   }
   if (::lstat(name.c_str(), &st) != 0) return {PathVerdict::Failed, {}};
   if (S_ISLNK(st.st_mode)) {

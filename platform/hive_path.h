@@ -27,10 +27,12 @@ std::string AccountHome();
 
 enum class PathVerdict {
   Ours,      // a regular file of ours (possibly just created, then empty)
-  Missing,   // no file, and none was to be created
+  Missing,   // no file, and none was to be created or none could be
+             // (no space for the folder or the file)
   Foreign,   // not ours, or not a regular file: never opened, never changed
   NoRights,  // ours, but we may not write it or its folder
-  Failed,    // the file system failed (no space for the folder, ...)
+  Failed,    // the file system failed on what is there (an I/O error):
+             // a hive may exist but cannot be reached
 };
 
 struct HivePath {

@@ -461,6 +461,7 @@ bool TRegistry::Impl::Open(bool canCreate) {
   }
   if (contents == Contents::Unreachable) unreachable = true;
   if (contents == Contents::Foreign || contents == Contents::Unreachable) return false;
+  if (contents == Contents::Blank && !canCreate) return false;  // nothing stored, nothing to make
   // Our hive is kept in WAL mode and never has a rollback journal; one beside
   // it was put there by someone else, and opening would play it back.
   if (contents == Contents::Hive && SizeOf(real + "-journal") > 0) return false;
