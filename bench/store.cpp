@@ -13,6 +13,9 @@
 //   Save/N     one stored forecast replaced by another (the record count stays N)
 //   OpenKey/N  only the accessor's open and release, no read or write: what
 //              every operation pays before it does its work
+//   LoadMillionCharacterName/N, SaveMillionCharacterName/N (smallest hive
+//              only)  a pasted first name of 1,000,000 characters: record
+//              name, lookup, and the save refused with its error message
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -217,6 +220,35 @@ void Save(benchmark::State& state, const Hive* hive) {
   state.counters["records"] = static_cast<double>(hive->records);
 }
 
+// A pasted first name of a million characters: the store's share of what
+// the user waits for (the record name, the length check, the lookup or the
+// refused save with its error message); the field and the error box are the
+// window's share.
+// Built anew for every operation, as the program builds the record name from
+// the field at every month pick and save.
+Text MillionCharacterName() { return selvora::RecordName(Text(1'000'000, u'y'), selvora::MonthLabel({2013, 5, 1})); }
+
+void LoadMillionCharacterName(benchmark::State& state, const Hive* hive) {
+  const ForecastStore store = StoreOn(hive->file);
+  for (auto _ : state) {
+    Text forecast = store.Load(MillionCharacterName());
+    benchmark::DoNotOptimize(forecast);
+  }
+}
+
+void SaveMillionCharacterName(benchmark::State& state, const Hive* hive) {
+  const ForecastStore store = StoreOn(hive->file);
+  for (auto _ : state) {
+    try {
+      store.Save(MillionCharacterName(), ForecastOf(1));
+      state.SkipWithError("a million-character name was saved");
+      break;
+    } catch (const selvora::ERegistryException& e) {
+      benchmark::DoNotOptimize(e.Message().size());
+    }
+  }
+}
+
 void OpenKey(benchmark::State& state, const Hive* hive) {
   for (auto _ : state) {
     TRegistry registry(hive->file);
@@ -261,6 +293,14 @@ int main(int argc, char** argv) {
     const std::string n = std::to_string(hive.records);
     benchmark::RegisterBenchmark(("Load/" + n).c_str(), Load, &hive)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark(("Save/" + n).c_str(), Save, &hive)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    if (&hive == &hives.front()) {
+      benchmark::RegisterBenchmark(("LoadMillionCharacterName/" + n).c_str(), LoadMillionCharacterName, &hive)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+      benchmark::RegisterBenchmark(("SaveMillionCharacterName/" + n).c_str(), SaveMillionCharacterName, &hive)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
     benchmark::RegisterBenchmark(("OpenKey/" + n).c_str(), OpenKey, &hive)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
