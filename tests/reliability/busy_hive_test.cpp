@@ -8,6 +8,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -91,6 +92,36 @@ INSTANTIATE_TEST_SUITE_P(
         HolderCase{"OpenReadTransactionOverALog",
                    "BEGIN; SELECT count(*) FROM hive_value;", Expect::Stored, true}),
     [](const auto& info) { return info.param.name; });
+
+// Another copy of the program saving without pause (each save folds the log
+// into the database, the busiest thing a copy does) while this one picks
+// months: every pick must read the forecast, never a read error.
+TEST(CopySavingMeanwhile, EveryLoadReadsTheForecast) {
+  testing::TestHive hive;
+  const ForecastStore store = StoreOn(hive.File());
+  store.Save(kRecord, ForecastFor(1));
+  ChildGate gate;
+  const pid_t saver = StartChild(
+      [&hive] {
+        const ForecastStore other = StoreOn(hive.File());
+        for (int i = 0; i < 300; ++i) other.Save(u"BertaMai - 2013", ForecastFor(static_cast<std::uint64_t>(i)));
+      },
+      &gate);
+  gate.Open();
+  int loads = 0, errors = 0, status = 0;
+  while (waitpid(saver, &status, WNOHANG) == 0) {
+    ++loads;
+    try {
+      if (store.Load(kRecord) != ForecastFor(1)) ++errors;
+    } catch (const ERegistryException& e) {
+      ADD_FAILURE() << "load " << loads << ": " << e.what();
+      ++errors;
+    }
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of the other copy failed";
+  EXPECT_GT(loads, 50) << "the loads must overlap the saves";
+  EXPECT_EQ(errors, 0) << "of " << loads << " loads";
+}
 
 // A disk with no room left, before any hive exists: nothing can be stored,
 // so a month pick finds nothing at once and a save fails at once with the
