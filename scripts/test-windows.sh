@@ -36,8 +36,18 @@ if ! "$wine64" wineboot -i >"$WINEPREFIX.boot.log" 2>&1; then
   exit 1
 fi
 
+# A forecast of the "user" in the machine's real key: the store tests work on
+# a key of their own and must leave this one alone.
+key='HKLM\SOFTWARE\DERIVIDIDE'
+"$wine64" reg add "$key" /v 'SentinelMai - 2013' /t REG_SZ /d 012345678876543210 /f >/dev/null 2>&1
+
 status=0
 ctest --test-dir "$build" --output-on-failure || status=$?
+
+if ! "$wine64" reg query "$key" /v 'SentinelMai - 2013' 2>/dev/null | grep -q 012345678876543210; then
+  echo "the tests changed the machine's key $key" >&2
+  status=1
+fi
 
 # The resource script names its files relative to its own folder.
 (cd resources && x86_64-w64-mingw32-windres selvora.rc -O coff -o "../$build/selvora_res.o") || {
