@@ -17,6 +17,9 @@
 //              last passed the full page check, so the open runs it again: what
 //              the first operation of a session pays, and the first after
 //              another program wrote
+//   LoadMillionCharacterName/N, SaveMillionCharacterName/N (smallest hive
+//              only)  a pasted first name of 1,000,000 characters: record
+//              name, lookup, and the save refused with its error message
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -36,6 +39,8 @@
 #include "forecast.h"
 #include "forecast_store.h"
 #include "registry_fold.h"
+#include "support/sqlite_file.h"
+#include "support/test_hive.h"
 
 namespace {
 
@@ -43,6 +48,7 @@ namespace fs = std::filesystem;
 using selvora::ForecastStore;
 using selvora::Text;
 using selvora::TextView;
+using selvora::testing::StoreOn;
 
 constexpr int kProbeNames = 64;  // the operations cycle over this many records, spread over the hive
 
@@ -69,43 +75,8 @@ Text ForecastOf(long long i) {
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
-class Db {
- public:
-  Db(const fs::path& file, int flags) {
-    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-      const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-      sqlite3_close(db_);
-      Fail("cannot open " + file.string() + ": " + message);
-    }
-    sqlite3_busy_timeout(db_, 5000);
-  }
-  ~Db() { sqlite3_close(db_); }
-  Db(const Db&) = delete;
-  Db& operator=(const Db&) = delete;
-  sqlite3* get() const { return db_; }
-
-  void Exec(const char* sql) const {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-      Fail(std::string(sql) + ": " + sqlite3_errmsg(db_));
-  }
-  // First column of the first row, or -1.
-  long long Int(const char* sql) const {
-    sqlite3_stmt* st = nullptr;
-    long long value = -1;
-    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-      value = sqlite3_column_int64(st, 0);
-    }
-    sqlite3_finalize(st);
-    return value;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
-ForecastStore StoreOn(const fs::path& hive) {
-  return ForecastStore([hive] { return std::make_unique<TRegistry>(hive); });
-}
+// Plain SQLite on a hive file, the tests' own wrapper.
+using Db = selvora::testing::SqliteFile;
 
 // The row of a value as the hive holds it (fold, name, type, data), or empty.
 std::vector<std::vector<unsigned char>> RowOf(const Db& db, TextView name) {
@@ -149,7 +120,7 @@ void BuildHive(const fs::path& file, long long records) {
       selvora::registry::EncodeText(selvora::registry::Fold(NameOf(0)), false), selvora::registry::EncodeText(NameOf(0), false), {1}, selvora::registry::EncodeText(ForecastOf(0), true)};
   if (RowOf(db, NameOf(0)) != expected) Fail("the bulk encoding differs from what TRegistry writes");
 
-  const long long key = db.Int("SELECT id FROM hive_key");
+  const long long key = db.Int("SELECT id FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'");
   db.Exec("PRAGMA cache_size = -1048576");  // this connection only: 1 GiB of page cache while building
   db.Exec("PRAGMA synchronous = OFF");
   std::vector<long long> order(static_cast<std::size_t>(records - 1));
@@ -187,7 +158,7 @@ bool UsableHive(const fs::path& file, long long records) {
   try {
     const Db db(file, SQLITE_OPEN_READONLY);
     return db.Int("PRAGMA application_id") == 0x53454C56 && db.Int("PRAGMA user_version") == 1 &&
-           db.Int("SELECT count(*) FROM hive_key") == 1 && db.Int("SELECT count(*) FROM hive_value") == records;
+           db.Int("SELECT count(*) FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'") == 1 && db.Int("SELECT count(*) FROM hive_value") == records;
   } catch (const std::exception&) {
     return false;
   }
@@ -252,6 +223,35 @@ void Save(benchmark::State& state, const Hive* hive) {
     }
   }
   state.counters["records"] = static_cast<double>(hive->records);
+}
+
+// A pasted first name of a million characters: the store's share of what
+// the user waits for (the record name, the length check, the lookup or the
+// refused save with its error message); the field and the error box are the
+// window's share.
+// Built anew for every operation, as the program builds the record name from
+// the field at every month pick and save.
+Text MillionCharacterName() { return selvora::RecordName(Text(1'000'000, u'y'), selvora::MonthLabel({2013, 5, 1})); }
+
+void LoadMillionCharacterName(benchmark::State& state, const Hive* hive) {
+  const ForecastStore store = StoreOn(hive->file);
+  for (auto _ : state) {
+    Text forecast = store.Load(MillionCharacterName());
+    benchmark::DoNotOptimize(forecast);
+  }
+}
+
+void SaveMillionCharacterName(benchmark::State& state, const Hive* hive) {
+  const ForecastStore store = StoreOn(hive->file);
+  for (auto _ : state) {
+    try {
+      store.Save(MillionCharacterName(), ForecastOf(1));
+      state.SkipWithError("a million-character name was saved");
+      break;
+    } catch (const selvora::ERegistryException& e) {
+      benchmark::DoNotOptimize(e.Message().size());
+    }
+  }
 }
 
 // The program's key opened by a new accessor, which is then released.
@@ -323,6 +323,14 @@ int main(int argc, char** argv) {
     const std::string n = std::to_string(hive.records);
     benchmark::RegisterBenchmark(("Load/" + n).c_str(), Load, &hive)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark(("Save/" + n).c_str(), Save, &hive)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    if (&hive == &hives.front()) {
+      benchmark::RegisterBenchmark(("LoadMillionCharacterName/" + n).c_str(), LoadMillionCharacterName, &hive)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+      benchmark::RegisterBenchmark(("SaveMillionCharacterName/" + n).c_str(), SaveMillionCharacterName, &hive)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
     benchmark::RegisterBenchmark(("OpenKey/" + n).c_str(), OpenKey, &hive)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();

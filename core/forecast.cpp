@@ -52,7 +52,10 @@ Text MonthLabel(const CalendarDate& date) {
 }
 
 Text RecordName(TextView firstName, TextView monthLabel) {
-  Text name(firstName);
+  // One allocation, one copy: a pasted name may be a million characters.
+  Text name;
+  name.reserve(firstName.size() + monthLabel.size());
+  name += firstName;
   name += monthLabel;
   return name;
 }

@@ -19,12 +19,27 @@ std::unique_ptr<RegistryAccessor> ForecastStore::OpenAccessor() const {
   return accessor;
 }
 
+// Whatever else goes wrong below the store (no memory, a file system error
+// of the platform) reaches the user as the store's own German message, never
+// as a bare English text, and never as "nothing stored".
 Text ForecastStore::Load(TextView recordName) const {
-  return OpenAccessor()->ReadString(recordName);
+  try {
+    return OpenAccessor()->ReadString(recordName);
+  } catch (const ERegistryException&) {
+    throw;
+  } catch (const std::exception&) {
+    throw ERegistryException::ReadDataFailed(recordName);
+  }
 }
 
 void ForecastStore::Save(TextView recordName, TextView forecast) const {
-  OpenAccessor()->WriteString(recordName, forecast);
+  try {
+    OpenAccessor()->WriteString(recordName, forecast);
+  } catch (const ERegistryException&) {
+    throw;
+  } catch (const std::exception&) {
+    throw ERegistryException::SetDataFailed(recordName);
+  }
 }
 
 }  // namespace selvora

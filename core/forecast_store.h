@@ -26,11 +26,13 @@ class ForecastStore {
 
   // The forecast string stored under recordName, or empty text when there is
   // none (or the key cannot be opened). Throws ERegistryException when the
-  // value exists but is not text.
+  // value exists but is not text, or when the store could not be read
+  // ("Fehler beim Lesen der Daten für '…'").
   Text Load(TextView recordName) const;
 
   // Creates or replaces the value. Throws ERegistryException when it cannot
-  // be written; nothing is written then.
+  // be written; nothing is written then. No other exception leaves either
+  // operation.
   void Save(TextView recordName, TextView forecast) const;
 
  private:

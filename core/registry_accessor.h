@@ -25,6 +25,10 @@ class ERegistryException : public UserError {
   static ERegistryException SetDataFailed(TextView valueName);
   // "Ungültiger Datentyp für '<name>'": a value exists but does not hold text.
   static ERegistryException InvalidDataType(TextView valueName);
+  // "Fehler beim Lesen der Daten für '<name>'": the store holds the key but
+  // could not be read in time (another program holds it, or the disk
+  // failed), so whether a value exists is unknown. Never "nothing stored".
+  static ERegistryException ReadDataFailed(TextView valueName);
 
 };
 
@@ -42,7 +46,9 @@ class RegistryAccessor {
 
   // The text value's data, or empty text when there is no open key or no
   // value of that name. Throws InvalidDataType when the value exists with a
-  // type that is not text.
+  // type that is not text, and ReadDataFailed when the store is there but
+  // could not be read (busy past a short wait, a failing disk): a read must
+  // never pass off "could not look" as "nothing stored".
   virtual Text ReadString(TextView name) = 0;
 
   // Creates or replaces a REG_SZ value. Throws SetDataFailed when nothing

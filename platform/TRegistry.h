@@ -10,7 +10,8 @@
 //   RegQueryValueExW, RegSetValueExW).
 // - Elsewhere: an emulated machine hive, one SQLite file in the user's data
 //   folder, the way a Wine prefix keeps HKEY_LOCAL_MACHINE per user. Tests
-//   hand the accessor another file.
+//   hand the accessor another file. A hive that is busy past a short wait
+//   makes ReadString raise ReadDataFailed instead of finding nothing.
 // It does not enumerate or delete values; the program never needs that.
 #pragma once
 
@@ -30,7 +31,10 @@ class TRegistry final : public selvora::RegistryAccessor {
   // access, as a user without rights on the machine part of the registry
   // would have it.
   explicit TRegistry(std::filesystem::path hiveFile, HiveAccess access = HiveAccess::ReadWrite);
-  // $XDG_DATA_HOME/selvora/machine-hive.sqlite3, else ~/.local/share/...
+  // $XDG_DATA_HOME/selvora/machine-hive.sqlite3, else $HOME/.local/share/...,
+  // else the same below the account's home from the password database
+  // (relative values are ignored); empty when there is no such folder, and
+  // then the key cannot be opened.
   static std::filesystem::path DefaultHiveFile();
 #endif
   ~TRegistry() override;

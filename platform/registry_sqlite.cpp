@@ -10,23 +10,37 @@
 // registry's case folding and is what lookups compare; `name` keeps the
 // spelling of the first write, as the registry does.
 //
-// A file that is not a sound hive is never changed: the key just cannot be
-// opened. Every write is one statement in WAL mode, so a crash leaves either
-// the old or the new data, and two copies of the program wait for each other
-// through a busy timeout.
+// A file that is not a sound hive is never changed, and nothing is created
+// beside it: before SQLite may open the file for writing, the path is checked
+// (hive_path.h), the file alone is read through a connection that can
+// neither write nor create anything, its write-ahead log is checked
+// (hive_log.h), and it must carry exactly the schema this file creates.
+// Every write is one transaction in WAL mode, so a crash leaves either the
+// old or the new data; it also renews the hive's stamp, so a log copied over
+// from another hive is recognised. The log is folded back into the database
+// when the operation ends, so a closed hive has no log that could be damaged.
+//
+// No operation waits long: two copies of the program take turns through a
+// busy handler with a deadline. A read that runs past it fails loudly
+// (ReadDataFailed), a write with the save error; neither freezes the window.
 #include <sqlite3.h>
 
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
-#include <cstring>
+#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "TRegistry.h"
+#include "hive_log.h"
+#include "hive_path.h"
 #include "registry_common.h"
 #include "registry_fold.h"
 
@@ -35,13 +49,21 @@ using selvora::RegistryRoot;
 using selvora::Text;
 using selvora::TextView;
 namespace reg = selvora::registry;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 namespace {
 
 constexpr int kApplicationId = 0x53454C56;  // "SELV"
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 5000;
-constexpr off_t kLogFoldBytes = 64 * 1024;
+
+// How long one step may wait for another copy of the program. A month pick
+// opens and reads; a user tolerates a short pause there, not seconds. A
+// save gets a little more, the fold at the end less (it is only tidying up:
+// when it cannot be done now, a later operation does it).
+constexpr milliseconds kOpenAndReadBudget{400};
+constexpr milliseconds kWriteBudget{1000};
+constexpr milliseconds kFoldBudget{200};
 
 const char* const kSchema = R"sql(
 CREATE TABLE hive_key(
@@ -64,16 +86,45 @@ CREATE VIEW forecast AS
   FROM hive_value v JOIN hive_key k ON k.id = v.key;
 )sql";
 
+// A row of hive_key that no registry path can reach: the hive's identity
+// (path, drawn once when the hive is made or first written) and a stamp
+// (fold) drawn anew by every write transaction. Because every transaction
+// rewrites it, every write-ahead log of this hive carries the hive's
+// identity, and a log copied over from another hive shows itself.
+constexpr const char* kIdentityRoot = "SELVORA HIVE";
+constexpr const char* kIdentityQuery = "SELECT hex(path) FROM hive_key WHERE root = 'SELVORA HIVE'";
 
 const char* RootName(RegistryRoot root) {
   return root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
-// One prepared statement, finalized on every path.
+// Errors after which the hive may well be sound and hold forecasts, but
+// could not be read now: another copy holds it, the disk or memory failed.
+// Anything else (not a database, damaged, another schema) means the file is
+// not a sound hive.
+bool CouldNotReach(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+    case SQLITE_PROTOCOL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_INTERRUPT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One prepared statement, finalized on every path. Step's result stays
+// available, so the caller can tell "no row" from "could not read".
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    if (rc_ != SQLITE_OK) stmt_ = nullptr;
   }
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
@@ -81,46 +132,149 @@ class Statement {
 
   explicit operator bool() const { return stmt_ != nullptr; }
   sqlite3_stmt* get() const { return stmt_; }
+  // The last result: of the preparation, a bind or the step.
+  int rc() const { return rc_; }
 
   bool Bind(int index, const std::vector<unsigned char>& blob) {
-    return sqlite3_bind_blob64(stmt_, index, blob.data(), blob.size(), SQLITE_TRANSIENT) == SQLITE_OK;
+    // An empty blob is still a value, not SQL NULL (a REG_BINARY may be empty).
+    rc_ = blob.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
+                       : sqlite3_bind_blob64(stmt_, index, blob.data(), blob.size(), SQLITE_TRANSIENT);
+    return rc_ == SQLITE_OK;
   }
-  bool Bind(int index, sqlite3_int64 value) { return sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK; }
+  bool Bind(int index, sqlite3_int64 value) { return (rc_ = sqlite3_bind_int64(stmt_, index, value)) == SQLITE_OK; }
   bool Bind(int index, const char* text) {
-    return sqlite3_bind_text(stmt_, index, text, -1, SQLITE_STATIC) == SQLITE_OK;
+    return (rc_ = sqlite3_bind_text(stmt_, index, text, -1, SQLITE_STATIC)) == SQLITE_OK;
   }
-  int Step() { return sqlite3_step(stmt_); }
+  int Step() { return rc_ = sqlite3_step(stmt_); }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
+  int rc_ = SQLITE_OK;
 };
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+// A connection, closed on every path.
+class Connection {
+ public:
+  Connection() = default;
+  ~Connection() { Close(); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
-// -1 when the pragma cannot be read (not a database, damaged header).
-sqlite3_int64 PragmaInt(sqlite3* db, const char* sql) {
-  Statement st(db, sql);
-  if (!st || st.Step() != SQLITE_ROW) return -1;
-  return sqlite3_column_int64(st.get(), 0);
+  int Open(const std::string& name, int flags) {
+    Close();
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) Close();
+    return rc;
+  }
+  void Close() {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  sqlite3* get() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// What a query found, and when it found nothing, why.
+struct Found {
+  bool ok = false;
+  int rc = SQLITE_OK;
+};
+
+Found Exec(sqlite3* db, const char* sql) {
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  return {rc == SQLITE_OK, rc};
 }
 
-// Empty when the pragma cannot be read.
-std::string PragmaText(sqlite3* db, const char* sql) {
+// First column of the first row.
+Found QueryInt(sqlite3* db, const char* sql, sqlite3_int64& value) {
   Statement st(db, sql);
-  if (!st || st.Step() != SQLITE_ROW) return {};
+  if (!st || st.Step() != SQLITE_ROW) return {false, st.rc()};
+  value = sqlite3_column_int64(st.get(), 0);
+  return {true, SQLITE_OK};
+}
+
+Found QueryText(sqlite3* db, const char* sql, std::string& value) {
+  Statement st(db, sql);
+  if (!st || st.Step() != SQLITE_ROW) return {false, st.rc()};
   const unsigned char* text = sqlite3_column_text(st.get(), 0);
-  return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+  value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+  return {true, SQLITE_OK};
+}
+
+// Every object of the schema, as SQLite lists it (type, name, table, SQL).
+using SchemaRows = std::vector<std::array<std::string, 4>>;
+
+Found ReadSchema(sqlite3* db, SchemaRows& rows) {
+  rows.clear();
+  Statement st(db, "SELECT type, name, tbl_name, ifnull(sql, '-') FROM sqlite_schema ORDER BY type, name");
+  if (!st) return {false, st.rc()};
+  while (st.Step() == SQLITE_ROW) {
+    std::array<std::string, 4> row;
+    for (int c = 0; c < 4; ++c) row[static_cast<std::size_t>(c)] = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), c));
+    rows.push_back(std::move(row));
+  }
+  return {st.rc() == SQLITE_DONE, st.rc()};
+}
+
+// The schema exactly as this file creates it: no extra trigger, view, index
+// or table, no changed definition.
+const SchemaRows& OurSchema() {
+  static const SchemaRows rows = [] {
+    SchemaRows made;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
+      ReadSchema(db, made);
+    }
+    sqlite3_close(db);
+    return made;
+  }();
+  return rows;
 }
 
 // Switching to WAL needs the file to itself for a moment, and SQLite answers
 // "busy" at once instead of waiting (two copies switching at the same time
-// could wait for each other forever), so the waiting happens here.
-bool SwitchToWal(sqlite3* db) {
-  for (int waitedMs = 0; PragmaText(db, "PRAGMA journal_mode = WAL").empty(); waitedMs += 2) {
-    if (waitedMs >= kBusyTimeoutMs) return false;
+// could wait for each other forever), so the waiting happens here, and only
+// for "busy": any other failure (a full disk) ends it at once.
+Found SwitchToWal(sqlite3* db, Clock::time_point deadline) {
+  for (;;) {
+    std::string mode;
+    const Found found = QueryText(db, "PRAGMA journal_mode = WAL", mode);
+    if (found.ok) return {mode == "wal", SQLITE_OK};
+    if ((found.rc & 0xFF) != SQLITE_BUSY || Clock::now() >= deadline) return found;
     sqlite3_sleep(2);
   }
-  return true;
+}
+
+// A URI that opens the file without any lock, journal or log: SQLite then
+// reads the database file alone and can neither write nor create anything.
+std::string ImmutableUri(const std::string& file) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : file) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                       c == '.' || c == '-' || c == '_' || c == '~';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+std::string ReadFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+off_t SizeOf(const std::string& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
 // What a hive's files look like on disk: the database and its write-ahead
@@ -167,33 +321,66 @@ class CheckedHives {
   static inline std::map<std::string, FileStamp> sound_;
 };
 
+// What the file holds, judged from the database file alone.
+enum class Contents { Blank, Hive, Foreign, Unreachable };
+
 }  // namespace
 
 struct TRegistry::Impl {
   std::filesystem::path file;
+  std::string fileIdentity;  // the hive's identity as the database file alone holds it
   HiveAccess access = HiveAccess::ReadWrite;
   RegistryRoot root = RegistryRoot::CurrentUser;
-  sqlite3* db = nullptr;
+  std::string real;       // the file SQLite opens, links resolved
+  Connection conn;
+  sqlite3* db = nullptr;  // conn.get() while a key is being opened or is open
   sqlite3_int64 key = 0;  // id of the open key, 0 when none
   bool wrote = false;     // this accessor changed the hive
+  // The hive exists and may hold forecasts, but could not be reached (busy
+  // past the deadline, a failing disk): a read must say so, not find nothing.
+  bool unreachable = false;
+  Clock::time_point deadline;
+
+  void WaitAtMost(milliseconds budget) { deadline = Clock::now() + budget; }
+
+  static int OnBusy(void* self, int /*count*/) {
+    auto* impl = static_cast<Impl*>(self);
+    if (Clock::now() >= impl->deadline) return 0;
+    sqlite3_sleep(1);
+    return 1;
+  }
+
+  // Notes why a step failed: only errors of reaching the file count as
+  // "unreachable"; everything else says the file is not a sound hive.
+  bool Note(const Found& found) {
+    if (!found.ok && CouldNotReach(found.rc)) unreachable = true;
+    return found.ok;
+  }
 
   void Close() {
     const bool open = db != nullptr && key != 0;
-    // Every open reads the whole log again (each process starts its index of
-    // it afresh), so once it has grown past a few writes it is folded into
-    // the database and emptied, by whichever operation comes along.
-    const bool folded = open && StampOf(file.string() + "-wal").size > kLogFoldBytes &&
-                        Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    // Fold the log into the database: a closed hive then has no log that
+    // could be damaged or swapped. When another copy is busy with the hive
+    // this waits only briefly and leaves the fold to a later operation.
+    bool folded = false;
+    if (open && SizeOf(real + "-wal") > 0) {
+      WaitAtMost(kFoldBudget);
+      folded = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    }
     const bool changedByUs = open && (wrote || folded);
-    sqlite3_close_v2(db);
+    conn.Close();
     db = nullptr;
     key = 0;
     wrote = false;
     // A hive that was sound stays sound through our own changes.
-    if (changedByUs) CheckedHives::Remember(file.string(), StampOfHive(file.string()));
+    if (changedByUs) CheckedHives::Remember(real, StampOfHive(real));
   }
 
-  bool OpenDatabase(bool canCreate);
+  bool Open(bool canCreate);
+  Contents Recognise();
+  bool Stamp();
+  bool InOneTransaction(const std::function<bool()>& work);
+  bool Connect();
   bool IsSoundHive();
   bool IsEmptyDatabase();
   bool CreateSchema();
@@ -201,82 +388,180 @@ struct TRegistry::Impl {
   void Write(TextView name, std::uint32_t type, const std::vector<unsigned char>& data);
 };
 
-bool TRegistry::Impl::OpenDatabase(bool canCreate) {
-  if (access == HiveAccess::ReadWrite && canCreate) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) return false;
+// The database file alone, through a connection that takes no lock and
+// reads neither journal nor log: nothing is written and nothing is created,
+// whatever the file is. A hot journal beside it stays untouched.
+Contents TRegistry::Impl::Recognise() {
+  if (SizeOf(real) == 0) return Contents::Blank;
+  Connection check;
+  if (const int rc = check.Open(ImmutableUri(real), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI); rc != SQLITE_OK) {
+    return CouldNotReach(rc) ? Contents::Unreachable : Contents::Foreign;
   }
-  int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-  flags |= access == HiveAccess::ReadOnly ? SQLITE_OPEN_READONLY
-                                          : (SQLITE_OPEN_READWRITE | (canCreate ? SQLITE_OPEN_CREATE : 0));
-  const std::string utf8 = file.string();
-  if (sqlite3_open_v2(utf8.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    Close();
-    return false;
+  sqlite3_int64 applicationId = -1, userVersion = -1, pages = -1;
+  std::string encoding;
+  SchemaRows schema;
+  for (const Found& found :
+       {QueryInt(check.get(), "PRAGMA application_id", applicationId),
+        QueryInt(check.get(), "PRAGMA user_version", userVersion), QueryInt(check.get(), "PRAGMA page_count", pages),
+        QueryText(check.get(), "PRAGMA encoding", encoding), ReadSchema(check.get(), schema)}) {
+    if (!found.ok) return CouldNotReach(found.rc) ? Contents::Unreachable : Contents::Foreign;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  // The log is not folded back into the database at every close, which would
-  // flush the disk several times for each forecast (see Close). The
-  // registry, too, writes back lazily; a crash still leaves either the old or
-  // the new data.
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  Exec(db, "PRAGMA synchronous = NORMAL");
-  // KEY_ALL_ACCESS needs write access: a hive we may only read is a key we
-  // cannot open.
-  if (sqlite3_db_readonly(db, "main") != 0) {
-    Close();
-    return false;
+  if (applicationId == kApplicationId && userVersion == kSchemaVersion && encoding == "UTF-16le" &&
+      schema == OurSchema()) {
+    fileIdentity.clear();
+    if (const Found found = QueryText(check.get(), kIdentityQuery, fileIdentity); !found.ok && found.rc != SQLITE_DONE) {
+      return CouldNotReach(found.rc) ? Contents::Unreachable : Contents::Foreign;
+    }
+    return Contents::Hive;
   }
-  return true;
+  // A new file, or one cut short while it was being made (the switch to WAL
+  // writes the first page before the schema is committed).
+  if (applicationId == 0 && userVersion == 0 && schema.empty() && pages <= 1) return Contents::Blank;
+  return Contents::Foreign;
 }
 
-// quick_check reads every page, so a hive damaged anywhere, not only in its
-// header, is not opened and never written into. It runs again only when the
-// files changed since they last passed (see CheckedHives).
-bool TRegistry::Impl::IsSoundHive() {
-  if (PragmaInt(db, "PRAGMA application_id") != kApplicationId ||
-      PragmaInt(db, "PRAGMA user_version") != kSchemaVersion) {
+// The connection that may write, set up so that a file which turns out not
+// to be ours can still do nothing: no trigger fires, the schema is not
+// trusted, and SQLite's defensive mode forbids writes to its own structures.
+bool TRegistry::Impl::Connect() {
+  const int rc = conn.Open(real, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+  if (rc != SQLITE_OK) {
+    unreachable = CouldNotReach(rc) && (rc & 0xFF) != SQLITE_CANTOPEN;
     return false;
   }
-  const std::string name = file.string();
-  const FileStamp before = StampOfHive(name);
-  if (CheckedHives::StillSound(name, before)) return true;
-  if (PragmaText(db, "PRAGMA quick_check") != "ok") return false;
-  CheckedHives::Remember(name, before);
+  db = conn.get();
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  // The log is folded by Close, at the end of an operation, not by SQLite
+  // at every close of a connection.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_handler(db, &Impl::OnBusy, this);
+  // Commits are not flushed to the disk one by one; the fold at the end of
+  // each save flushes the log and the database (see the README on what a
+  // power cut can cost).
+  return Note(Exec(db, "PRAGMA synchronous = NORMAL"));
+}
+
+bool TRegistry::Impl::Open(bool canCreate) {
+  if (access == HiveAccess::ReadOnly) return false;  // a user without rights on the machine's key
+  const reg::HivePath path = reg::PrepareHivePath(file, canCreate);
+  if (path.verdict != reg::PathVerdict::Ours) {
+    unreachable = path.verdict == reg::PathVerdict::Failed;
+    return false;
+  }
+  real = path.real;
+  WaitAtMost(kOpenAndReadBudget);
+  // The connection takes no lock, so it may catch a page that another copy
+  // is writing back at this very moment; a second look settles that.
+  Contents contents = Recognise();
+  for (int retry = 0; contents == Contents::Foreign && retry < 2; ++retry) {
+    sqlite3_sleep(2);
+    contents = Recognise();
+  }
+  if (contents == Contents::Unreachable) unreachable = true;
+  if (contents == Contents::Foreign || contents == Contents::Unreachable) return false;
+  if (contents == Contents::Blank && !canCreate) return false;  // nothing stored, nothing to make
+  // Our hive is kept in WAL mode and never has a rollback journal; one beside
+  // it was put there by someone else, and opening would play it back.
+  if (contents == Contents::Hive && SizeOf(real + "-journal") > 0) return false;
+  if (SizeOf(real + "-wal") > 0 && reg::CheckLog(ReadFile(real + "-wal")) != reg::LogVerdict::Sound) return false;
+  if (!Connect()) return false;
+  if (contents == Contents::Hive) {
+    if (!IsSoundHive()) return false;
+    // A log that holds transactions of another hive (copied over ours)
+    // shows that hive's identity; one of ours shows ours. A hive written
+    // only by an earlier version has no identity yet and cannot be checked.
+    std::string seen;
+    if (!fileIdentity.empty() && (!Note(QueryText(db, kIdentityQuery, seen)) || seen != fileIdentity)) return false;
+    return true;
+  }
+  const bool made = canCreate && CreateSchema();
+  // A hive that could not be made held nothing: a load finds nothing.
+  unreachable = false;
+  return made;
+}
+
+// The same checks as Recognise, now through the connection that sees the log
+// too, and a full page check: quick_check reads every page, so a hive
+// damaged anywhere, not only in its header, is not opened and never written
+// into. It runs again only when the files changed since they last passed
+// (see CheckedHives).
+bool TRegistry::Impl::IsSoundHive() {
+  sqlite3_int64 applicationId = -1, userVersion = -1;
+  SchemaRows schema;
+  if (!Note(QueryInt(db, "PRAGMA application_id", applicationId)) ||
+      !Note(QueryInt(db, "PRAGMA user_version", userVersion)) || !Note(ReadSchema(db, schema)) ||
+      applicationId != kApplicationId || userVersion != kSchemaVersion || schema != OurSchema()) {
+    return false;
+  }
+  const FileStamp before = StampOfHive(real);
+  if (CheckedHives::StillSound(real, before)) return true;
+  std::string verdict;
+  if (!Note(QueryText(db, "PRAGMA quick_check", verdict)) || verdict != "ok") return false;
+  CheckedHives::Remember(real, before);
   return true;
 }
 
 // Only an empty file becomes a hive. The check is repeated inside the write
 // transaction, so two copies starting at once create the schema once.
 bool TRegistry::Impl::IsEmptyDatabase() {
-  return PragmaInt(db, "SELECT count(*) FROM sqlite_master") == 0 && PragmaInt(db, "PRAGMA application_id") == 0 &&
-         PragmaInt(db, "PRAGMA user_version") == 0;
+  sqlite3_int64 objects = -1, applicationId = -1, userVersion = -1;
+  return Note(QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects)) &&
+         Note(QueryInt(db, "PRAGMA application_id", applicationId)) &&
+         Note(QueryInt(db, "PRAGMA user_version", userVersion)) && objects == 0 && applicationId == 0 &&
+         userVersion == 0;
 }
 
 bool TRegistry::Impl::CreateSchema() {
   // Only a new file, or one holding nothing but the first page that switching
   // to WAL writes: a creation cut short by a kill, or one that another copy is
-  // in the middle of. A file that has become a hive since IsSoundHive looked
+  // in the middle of. A file that has become a hive since Recognise looked
   // was made by another copy just now.
-  const sqlite3_int64 pages = PragmaInt(db, "PRAGMA page_count");
+  sqlite3_int64 pages = -1;
+  if (!Note(QueryInt(db, "PRAGMA page_count", pages))) return false;
   if (pages != 0 && !(pages == 1 && IsEmptyDatabase())) return IsSoundHive();
-  if (!Exec(db, "PRAGMA encoding = 'UTF-16le'") || PragmaText(db, "PRAGMA encoding") != "UTF-16le" ||
-      !SwitchToWal(db)) {
+  std::string encoding;
+  if (!Note(Exec(db, "PRAGMA encoding = 'UTF-16le'")) || !Note(QueryText(db, "PRAGMA encoding", encoding)) ||
+      encoding != "UTF-16le" || !Note(SwitchToWal(db, deadline))) {
     return false;
   }
-  if (!Exec(db, "BEGIN IMMEDIATE")) return false;
+  if (!Note(Exec(db, "BEGIN IMMEDIATE"))) return false;
   bool ok = true;
   if (IsEmptyDatabase()) {
-    ok = Exec(db, kSchema) &&
-         Exec(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str()) &&
-         Exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    ok = Note(Exec(db, kSchema)) &&
+         Note(Exec(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str())) &&
+         Note(Exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str())) && Stamp();
   }
-  if (!ok || !Exec(db, "COMMIT")) {
+  if (!ok || !Note(Exec(db, "COMMIT"))) {
     Exec(db, "ROLLBACK");
     return false;
   }
+  wrote = true;
   return IsSoundHive();
+}
+
+// Inside a write transaction: draws the hive's stamp anew, and its identity
+// when it has none yet.
+bool TRegistry::Impl::Stamp() {
+  Statement update(db, "UPDATE hive_key SET fold = randomblob(16) WHERE root = ?1");
+  if (!update || !update.Bind(1, kIdentityRoot) || update.Step() != SQLITE_DONE) return Note({false, update.rc()});
+  if (sqlite3_changes(db) > 0) return true;
+  Statement insert(db, "INSERT INTO hive_key(root, path, fold) VALUES(?1, randomblob(16), randomblob(16))");
+  if (!insert || !insert.Bind(1, kIdentityRoot) || insert.Step() != SQLITE_DONE) return Note({false, insert.rc()});
+  return true;
+}
+
+// Every change to the hive is one transaction that also renews its stamp:
+// either all of it lands or nothing does.
+bool TRegistry::Impl::InOneTransaction(const std::function<bool()>& work) {
+  if (!Note(Exec(db, "BEGIN IMMEDIATE"))) return false;
+  if (!work() || !Stamp() || !Note(Exec(db, "COMMIT"))) {
+    Exec(db, "ROLLBACK");
+    return false;
+  }
+  wrote = true;
+  return true;
 }
 
 bool TRegistry::Impl::FindKey(const std::vector<unsigned char>& fold, bool canCreate,
@@ -284,49 +569,42 @@ bool TRegistry::Impl::FindKey(const std::vector<unsigned char>& fold, bool canCr
   const char* rootName = RootName(root);
   const auto lookUp = [&] {
     Statement select(db, "SELECT id FROM hive_key WHERE root = ?1 AND fold = ?2");
-    if (!select || !select.Bind(1, rootName) || !select.Bind(2, fold) || select.Step() != SQLITE_ROW) return false;
+    if (!select || !select.Bind(1, rootName) || !select.Bind(2, fold)) return Note({false, select.rc()});
+    if (select.Step() != SQLITE_ROW) return Note({false, select.rc() == SQLITE_DONE ? SQLITE_OK : select.rc()});
     key = sqlite3_column_int64(select.get(), 0);
     return true;
   };
   // Reading first keeps an ordinary open free of any write.
-  if (lookUp() || !canCreate) return key != 0;
-  Statement insert(db, "INSERT INTO hive_key(root, path, fold) VALUES(?1, ?2, ?3) ON CONFLICT DO NOTHING");
-  if (!insert || !insert.Bind(1, rootName) || !insert.Bind(2, path) || !insert.Bind(3, fold) ||
-      insert.Step() != SQLITE_DONE) {
-    return false;
-  }
-  wrote = true;
-  return lookUp();
+  if (lookUp() || !canCreate || unreachable) return key != 0;
+  const bool inserted = InOneTransaction([&] {
+    Statement insert(db, "INSERT INTO hive_key(root, path, fold) VALUES(?1, ?2, ?3) ON CONFLICT DO NOTHING");
+    return (insert && insert.Bind(1, rootName) && insert.Bind(2, path) && insert.Bind(3, fold) &&
+            insert.Step() == SQLITE_DONE) ||
+           Note({false, insert.rc()});
+  });
+  return inserted && lookUp();
 }
 
 void TRegistry::Impl::Write(TextView rawName, std::uint32_t type, const std::vector<unsigned char>& data) {
+  // The length is checked before the name is folded or encoded, so a name
+  // of a million characters costs hardly more than one of twenty.
   const TextView name = reg::CutAtZero(rawName);
-  if (db == nullptr || key == 0 || name.size() > kMaxValueNameLength) {
-    throw ERegistryException::SetDataFailed(rawName);
-  }
-  // One statement: it either replaces the data completely or changes nothing.
-  Statement upsert(db,
-                   "INSERT INTO hive_value(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-                   "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-  if (!upsert || !upsert.Bind(1, key) || !upsert.Bind(2, reg::EncodeText(reg::Fold(name), false)) ||
-      !upsert.Bind(3, reg::EncodeText(name, false)) || !upsert.Bind(4, static_cast<sqlite3_int64>(type)) ||
-      !upsert.Bind(5, data) || upsert.Step() != SQLITE_DONE) {
-    throw ERegistryException::SetDataFailed(rawName);
-  }
-  wrote = true;
+  if (db == nullptr || key == 0 || name.size() > kMaxValueNameLength) throw ERegistryException::SetDataFailed(rawName);
+  WaitAtMost(kWriteBudget);
+  // One transaction: it either replaces the data completely or changes nothing.
+  const bool written = InOneTransaction([&] {
+    Statement upsert(db,
+                     "INSERT INTO hive_value(key, fold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+                     "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    return upsert && upsert.Bind(1, key) && upsert.Bind(2, reg::EncodeText(reg::Fold(name), false)) &&
+           upsert.Bind(3, reg::EncodeText(name, false)) && upsert.Bind(4, static_cast<sqlite3_int64>(type)) &&
+           upsert.Bind(5, data) && upsert.Step() == SQLITE_DONE;
+  });
+  if (!written) throw ERegistryException::SetDataFailed(rawName);
 }
 
 std::filesystem::path TRegistry::DefaultHiveFile() {
-  // The XDG base-directory rules: a relative $XDG_DATA_HOME is ignored.
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-    base = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    base = std::filesystem::temp_directory_path();
-  }
-  return base / "selvora" / "machine-hive.sqlite3";
+  return reg::HiveFileFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), reg::AccountHome().c_str());
 }
 
 TRegistry::TRegistry() : TRegistry(DefaultHiveFile()) {}
@@ -345,26 +623,40 @@ void TRegistry::SetRootKey(RegistryRoot root) {
 
 bool TRegistry::OpenKey(TextView key, bool canCreate) {
   CloseKey();
-  if (!impl_->OpenDatabase(canCreate)) return false;
-  const bool sound = impl_->IsSoundHive() || (canCreate && impl_->CreateSchema());
-  if (!sound || !impl_->FindKey(reg::EncodeText(reg::Fold(key), false), canCreate, reg::EncodeText(key, false))) {
-    impl_->Close();
-    return false;
+  impl_->unreachable = false;
+  bool opened = false;
+  try {
+    opened = impl_->Open(canCreate) &&
+             impl_->FindKey(reg::EncodeText(reg::Fold(key), false), canCreate, reg::EncodeText(key, false));
+  } catch (const std::exception&) {
+    // No memory, or the platform's file functions failed: the key is out of
+    // reach this time, which a read must report.
+    impl_->unreachable = true;
   }
-  return true;
+  if (!opened) {
+    impl_->key = 0;
+    impl_->Close();
+  }
+  return opened;
 }
 
 void TRegistry::CloseKey() { impl_->Close(); }
 
 Text TRegistry::ReadString(TextView rawName) {
+  // A hive that is there but could not be read does not pass for an empty
+  // one: the caller would take it for "nothing stored" and draw anew.
+  if (impl_->unreachable) throw ERegistryException::ReadDataFailed(rawName);
+  // A name longer than the registry allows cannot exist; checked before the
+  // name is folded or encoded.
   const TextView name = reg::CutAtZero(rawName);
-  // A read that fails for any reason finds nothing, as a failed query of the
-  // registry does.
   if (impl_->db == nullptr || impl_->key == 0 || name.size() > kMaxValueNameLength) return {};
+  impl_->WaitAtMost(kOpenAndReadBudget);
   Statement select(impl_->db, "SELECT type, data FROM hive_value WHERE key = ?1 AND fold = ?2");
-  if (!select || !select.Bind(1, impl_->key) || !select.Bind(2, reg::EncodeText(reg::Fold(name), false)) ||
-      select.Step() != SQLITE_ROW) {
-    return {};
+  if (select && select.Bind(1, impl_->key) && select.Bind(2, reg::EncodeText(reg::Fold(name), false))) select.Step();
+  if (select.rc() == SQLITE_DONE) return {};
+  if (select.rc() != SQLITE_ROW) {
+    if (CouldNotReach(select.rc())) throw ERegistryException::ReadDataFailed(rawName);
+    return {};  // the hive turned out damaged after all: nothing can be found in it
   }
   const auto type = static_cast<std::uint32_t>(sqlite3_column_int64(select.get(), 0));
   if (!reg::IsTextType(type)) throw ERegistryException::InvalidDataType(rawName);

@@ -235,20 +235,54 @@ TEST_F(ControllerTest, FailedSaveEndsTheRevealOnceAndKeepsTheScores) {
   EXPECT_EQ(hive.alive, 0);
 }
 
-TEST_F(ControllerTest, LoadErrorLeavesPlaceholdersAndCalculateAllowed) {
-  hive.values[u"AnnaMärz - 2012"] = {false, u""};
+// A load that raises: the error reaches the window's error box and the month
+// pick ends after the lookup, placeholders shown, calculate allowed.
+struct LoadErrorCase {
+  const char* name;
+  void (*arrange)(MemoryHive& hive);
+  Text message;
+};
+void PrintTo(const LoadErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadErrors : public ControllerTest, public ::testing::WithParamInterface<LoadErrorCase> {};
+
+TEST_P(LoadErrors, LeavePlaceholdersAndCalculateAllowed) {
+  GetParam().arrange(hive);
   view.edit2 = u"Anna";
   view.calendar2 = {2012, 3, 1};
   view.button = false;
-  EXPECT_THROW(controller.MonthCalendar2Click(), ERegistryException);
+  try {
+    controller.MonthCalendar2Click();
+    ADD_FAILURE() << "the load error must reach the window";
+  } catch (const ERegistryException& e) {
+    EXPECT_EQ(e.Message(), GetParam().message);
+  }
   EXPECT_EQ(view.edit3, u"März - 2012");
   EXPECT_TRUE(view.AllPlaceholders());
   EXPECT_TRUE(view.button);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Store, LoadErrors,
+    ::testing::Values(
+        LoadErrorCase{"ValueIsNotText", [](MemoryHive& h) { h.values[u"AnnaMärz - 2012"] = {false, u""}; },
+                      u"Ungültiger Datentyp für 'AnnaMärz - 2012'"},
+        // A stored forecast the busy store could not read: it must not show
+        // as "nothing stored" (placeholders without an error).
+        LoadErrorCase{"StoreBusy",
+                      [](MemoryHive& h) {
+                        h.values[u"AnnaMärz - 2012"] = {true, Text(kDrawn)};
+                        h.readFails = true;
+                      },
+                      u"Fehler beim Lesen der Daten für 'AnnaMärz - 2012'"}),
+    [](const auto& info) { return info.param.name; });
+
 // The program's own score source.
 TEST(ClockSeededScores, AlwaysZeroToEightAndRoughlyUniform) {
-  ClockSeededScores source;
+  // A fixed run of clock readings, a nanosecond apart as fast reseeds are:
+  // the result is the same at every run, so the test cannot fail by chance.
+  std::uint64_t now = 1'355'270'400'000'000'000;  // 12.12.2012, in nanoseconds
+  ClockSeededScores source([&] { return now++; });
   std::array<int, 9> counts{};
   constexpr int kDraws = 90000;
   for (int i = 0; i < kDraws; ++i) {

@@ -54,9 +54,26 @@ TEST_F(ForecastStoreTest, KeyThatCannotBeOpenedReadsNothingAndRefusesWrites) {
   ExpectOneAccessorPerOperation(2);
 }
 
+TEST_F(ForecastStoreTest, AnyOtherFailureBelowReachesTheUserAsTheGermanMessage) {
+  hive.platformThrows = true;
+  for (const bool load : {true, false}) {
+    try {
+      load ? (void)store.Load(u"AnnaMai - 2013") : store.Save(u"AnnaMai - 2013", u"000000000000000000");
+      ADD_FAILURE() << "must raise";
+    } catch (const ERegistryException& e) {
+      EXPECT_EQ(e.Message(), load ? u"Fehler beim Lesen der Daten für 'AnnaMai - 2013'"
+                                  : u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "a bare error reached the user: " << e.what();
+    }
+  }
+  ExpectOneAccessorPerOperation(2);
+}
+
 TEST(ERegistryException, MessagesInsertTheNameLiterally) {
   EXPECT_EQ(ERegistryException::InvalidDataType(u"%n%1<b>").Message(), u"Ungültiger Datentyp für '%n%1<b>'");
   EXPECT_STREQ(ERegistryException::SetDataFailed(u"Jürgen").what(), "Fehler beim Setzen der Daten für 'Jürgen'");
+  EXPECT_EQ(ERegistryException::ReadDataFailed(u"%s").Message(), u"Fehler beim Lesen der Daten für '%s'");
 }
 
 }  // namespace

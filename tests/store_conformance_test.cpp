@@ -21,8 +21,9 @@ class StoreConformance : public ::testing::Test {
 };
 
 TEST_F(StoreConformance, MissingValueLoadsEmptyAndCreatesTheKey) {
+  ASSERT_FALSE(hive.ProgramKeyExists()) << "a fresh registry has no program key";
   EXPECT_EQ(store.Load(u"AnnaMärz - 2012"), u"");
-  EXPECT_NO_THROW(hive.OpenProgramKey());
+  EXPECT_TRUE(hive.ProgramKeyExists()) << "the load created the key";
 }
 
 TEST_F(StoreConformance, SaveStoresATerminatedUtf16TextOf38Bytes) {
@@ -73,6 +74,15 @@ TEST_F(StoreConformance, ValueOfAnotherTypeRaisesTheDataTypeError) {
       EXPECT_EQ(e.Message(), u"Ungültiger Datentyp für '" + name + u"'");
     }
   }
+}
+
+TEST_F(StoreConformance, EmptyBinaryValueIsStoredAsTheRegistryStoresIt) {
+  hive.OpenProgramKey()->WriteBinaryData(u"LeerMai - 2013", nullptr, 0);
+  const auto raw = hive.RawValue(u"LeerMai - 2013");
+  ASSERT_TRUE(raw) << "an empty REG_BINARY is a value like any other";
+  EXPECT_EQ(raw->type, 3u) << "REG_BINARY";
+  EXPECT_TRUE(raw->data.empty());
+  EXPECT_THROW(store.Load(u"LeerMai - 2013"), ERegistryException) << "and it is not text";
 }
 
 TEST_F(StoreConformance, ExpandableTextAndOddForeignDataReadAsText) {

@@ -7,115 +7,60 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <stdexcept>
 
+#include "registry_common.h"
 #include "registry_fold.h"
 
 namespace selvora::reliability {
-namespace {
 
-using Db = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
-using Stmt = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-
-Db Open(const std::filesystem::path& hive, int flags) {
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(hive.c_str(), &db, flags, nullptr);
-  Db owned(db, &sqlite3_close);
-  if (rc != SQLITE_OK) throw std::runtime_error("cannot open " + hive.string() + ": " + sqlite3_errstr(rc));
-  sqlite3_busy_timeout(db, 5000);
-  return owned;
-}
-
-Stmt Prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-    throw std::runtime_error(std::string(sql) + ": " + sqlite3_errmsg(db));
-  }
-  return Stmt(st, &sqlite3_finalize);
-}
-
-}  // namespace
-
-ForecastStore StoreOn(const std::filesystem::path& hive) {
-  return ForecastStore([hive] { return std::make_unique<TRegistry>(hive); });
-}
+using testing::SqliteFile;
+using testing::SqliteStatement;
 
 std::string IntegrityCheck(const std::filesystem::path& hive) {
   try {
-    Db db = Open(hive, SQLITE_OPEN_READWRITE);
-    Stmt st = Prepare(db.get(), "PRAGMA integrity_check");
+    const SqliteFile db(hive, SQLITE_OPEN_READWRITE);
+    SqliteStatement st(db, "PRAGMA integrity_check");
     std::string report;
-    int rc;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    while (st.Row()) {
       if (!report.empty()) report += '\n';
       report += reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
     }
-    if (rc != SQLITE_DONE) report += std::string(report.empty() ? "" : "\n") + sqlite3_errmsg(db.get());
     return report;
   } catch (const std::exception& e) {
     return e.what();
   }
 }
 
-void RunSql(const std::filesystem::path& hive, const char* sql) {
-  Db db = Open(hive, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  char* error = nullptr;
-  if (sqlite3_exec(db.get(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error != nullptr ? error : "unknown error";
-    sqlite3_free(error);
-    throw std::runtime_error(std::string(sql) + ": " + message);
+namespace {
+
+void InsertForecasts(const SqliteFile& db, const std::vector<std::pair<Text, Text>>& nameAndForecast, bool oneCommitEach) {
+  if (!oneCommitEach) db.Exec("BEGIN");
+  for (const auto& [name, forecast] : nameAndForecast) {
+    db.Run("INSERT INTO hive_value(key, fold, name, type, data) VALUES((SELECT id FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'), ?1, ?2, 1, ?3)",
+           {registry::EncodeText(registry::Fold(name), false), registry::EncodeText(name, false),
+            registry::EncodeText(forecast, true)});
   }
+  if (!oneCommitEach) db.Exec("COMMIT");
 }
 
-namespace {
-std::string Utf16le(TextView text, bool withZero) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  if (withZero) bytes.append(2, '\0');
-  return bytes;
-}
 }  // namespace
 
 void AddForecasts(const std::filesystem::path& hive, const std::vector<std::pair<Text, Text>>& nameAndForecast) {
-  Db db = Open(hive, SQLITE_OPEN_READWRITE);
-  Stmt st = Prepare(db.get(),
-                    "INSERT INTO hive_value(key, fold, name, type, data) "
-                    "VALUES((SELECT id FROM hive_key), ?1, ?2, 1, ?3)");
-  if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw std::runtime_error("BEGIN failed");
-  }
-  for (const auto& [name, forecast] : nameAndForecast) {
-    const std::string fold = Utf16le(registry::Fold(name), false), spelt = Utf16le(name, false),
-                      data = Utf16le(forecast, true);
-    sqlite3_bind_blob(st.get(), 1, fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(st.get(), 2, spelt.data(), static_cast<int>(spelt.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(st.get(), 3, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(st.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db.get()));
-    sqlite3_reset(st.get());
-  }
-  if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw std::runtime_error("COMMIT failed");
-  }
+  InsertForecasts(SqliteFile(hive, SQLITE_OPEN_READWRITE), nameAndForecast, false);
 }
 
-std::string QueryText(const std::filesystem::path& hive, const char* sql) {
-  Db db = Open(hive, SQLITE_OPEN_READONLY);
-  Stmt st = Prepare(db.get(), sql);
-  if (sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) == SQLITE_NULL) return {};
-  return reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+void AddForecastsToTheLog(const std::filesystem::path& hive,
+                          const std::vector<std::pair<Text, Text>>& nameAndForecast) {
+  const SqliteFile db(hive, SQLITE_OPEN_READWRITE);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  db.Exec("PRAGMA wal_autocheckpoint = 0");
+  InsertForecasts(db, nameAndForecast, true);
 }
 
 long long ValueCount(const std::filesystem::path& hive) {
   try {
-    Db db = Open(hive, SQLITE_OPEN_READONLY);
-    Stmt st = Prepare(db.get(), "SELECT count(*) FROM hive_value");
-    return sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : -1;
+    return SqliteFile(hive, SQLITE_OPEN_READONLY).Int("SELECT count(*) FROM hive_value");
   } catch (const std::exception&) {
     return -1;
   }
@@ -123,42 +68,17 @@ long long ValueCount(const std::filesystem::path& hive) {
 
 std::vector<std::uint32_t> PagesOf(const std::filesystem::path& hive, const std::string& btree,
                                    const std::string& pageType) {
-  Db db = Open(hive, SQLITE_OPEN_READONLY);
-  Stmt st = Prepare(db.get(), "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = ?2 ORDER BY pageno");
+  const SqliteFile db(hive, SQLITE_OPEN_READONLY);
+  SqliteStatement st(db, "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = ?2 ORDER BY pageno");
   sqlite3_bind_text(st.get(), 1, btree.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(st.get(), 2, pageType.c_str(), -1, SQLITE_TRANSIENT);
   std::vector<std::uint32_t> pages;
-  while (sqlite3_step(st.get()) == SQLITE_ROW) {
-    pages.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 0)));
-  }
+  while (st.Row()) pages.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 0)));
   return pages;
 }
 
 std::uint32_t PageSize(const std::filesystem::path& hive) {
-  Db db = Open(hive, SQLITE_OPEN_READONLY);
-  Stmt st = Prepare(db.get(), "PRAGMA page_size");
-  if (sqlite3_step(st.get()) != SQLITE_ROW) throw std::runtime_error("no page size");
-  return static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 0));
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
-}
-
-std::uint64_t HashOfFile(const std::filesystem::path& file) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const char c : ReadBytes(file)) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
+  return static_cast<std::uint32_t>(SqliteFile(hive, SQLITE_OPEN_READONLY).Int("PRAGMA page_size"));
 }
 
 Text ForecastFor(std::uint64_t seed) {
@@ -212,6 +132,35 @@ pid_t StartChild(const std::function<void()>& body, const ChildGate* gate) {
 
 std::string ChildEnd::Describe() const {
   return exited ? "exited " + std::to_string(code) : "killed by signal " + std::to_string(code);
+}
+
+HiveHolder::HiveHolder(const std::filesystem::path& hive, std::string sql) {
+  int ready[2];
+  if (pipe(ready) != 0 || pipe(release_) != 0) throw std::runtime_error("pipe failed");
+  child_ = StartChild([&] {
+    close(ready[0]);
+    close(release_[1]);
+    const SqliteFile db(hive, SQLITE_OPEN_READWRITE);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db.Exec(sql);
+    const char yes = 'y';
+    if (write(ready[1], &yes, 1) != 1) throw std::runtime_error("cannot report");
+    char c;
+    while (read(release_[0], &c, 1) < 0 && errno == EINTR) {
+    }
+  });
+  close(ready[1]);
+  close(release_[0]);
+  char c = 0;
+  while (read(ready[0], &c, 1) < 0 && errno == EINTR) {
+  }
+  close(ready[0]);
+  holding_ = c == 'y';
+}
+
+HiveHolder::~HiveHolder() {
+  close(release_[1]);
+  WaitForChild(child_);
 }
 
 ChildEnd WaitForChild(pid_t pid) {

@@ -15,27 +15,34 @@
 
 #include "TRegistry.h"
 #include "forecast_store.h"
+#include "support/files.h"
+#include "support/sqlite_file.h"
+#include "support/test_hive.h"
 #include "text.h"
 
 namespace selvora::reliability {
 
-// The store the program uses, on the given hive file.
-ForecastStore StoreOn(const std::filesystem::path& hive);
+using testing::HashOfFile;
+using testing::QueryText;
+using testing::ReadBytes;
+using testing::RunSql;
+using testing::StoreOn;
+using testing::WriteBytes;
 
 // "ok", or SQLite's complaints one per line. Opens the file for writing, so a
 // write-ahead log left behind by a killed process is recovered first, as the
 // program's next open would do.
 std::string IntegrityCheck(const std::filesystem::path& hive);
 
-// Runs SQL on the file with plain SQLite; throws with SQLite's message.
-void RunSql(const std::filesystem::path& hive, const char* sql);
-
 // Adds REG_SZ values to the one key of a hive the program made, all in one
 // transaction: the fast way to a hive of thousands of forecasts.
 void AddForecasts(const std::filesystem::path& hive, const std::vector<std::pair<Text, Text>>& nameAndForecast);
 
-// First column of the first row as text ("" when there is none).
-std::string QueryText(const std::filesystem::path& hive, const char* sql);
+// Adds the values one transaction each and leaves them in the hive's
+// write-ahead log, not folded into the database: the state a crash or a
+// power cut between saves and their fold leaves behind.
+void AddForecastsToTheLog(const std::filesystem::path& hive,
+                          const std::vector<std::pair<Text, Text>>& nameAndForecast);
 
 // Number of values in the hive, over all keys; -1 when it cannot be read.
 long long ValueCount(const std::filesystem::path& hive);
@@ -45,11 +52,6 @@ long long ValueCount(const std::filesystem::path& hive);
 std::vector<std::uint32_t> PagesOf(const std::filesystem::path& hive, const std::string& btree,
                                    const std::string& pageType);
 std::uint32_t PageSize(const std::filesystem::path& hive);
-
-std::string ReadBytes(const std::filesystem::path& file);
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
-// FNV-1a over the file's bytes (a missing file hashes as an empty one).
-std::uint64_t HashOfFile(const std::filesystem::path& file);
 
 // A forecast string (digits 0..8, 18 long) that encodes seed, so tests can
 // tell every written value apart.
@@ -75,6 +77,25 @@ class ChildGate {
 // (after printing what went wrong) when it throws; it never returns into the
 // test.
 pid_t StartChild(const std::function<void()>& body, const ChildGate* gate = nullptr);
+
+// A second process that opens the hive with plain SQLite, runs `sql` and
+// then keeps its connection, with whatever locks that took, until the
+// holder is destroyed: another program holding the hive while the test's
+// store works on it.
+class HiveHolder {
+ public:
+  HiveHolder(const std::filesystem::path& hive, std::string sql);
+  ~HiveHolder();
+  HiveHolder(const HiveHolder&) = delete;
+  HiveHolder& operator=(const HiveHolder&) = delete;
+  // False when the child could not run the SQL (it has exited then).
+  bool Holding() const { return holding_; }
+
+ private:
+  pid_t child_ = -1;
+  int release_[2] = {-1, -1};
+  bool holding_ = false;
+};
 
 // waitpid's status, for EXPECT messages: "exited 0", "killed by signal 9".
 struct ChildEnd {

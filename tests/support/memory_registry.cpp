@@ -1,5 +1,7 @@
 #include "memory_registry.h"
 
+#include <stdexcept>
+
 namespace selvora::testing {
 namespace {
 
@@ -14,11 +16,13 @@ class MemoryAccessor final : public RegistryAccessor {
   void SetRootKey(RegistryRoot root) override { hive_.roots.push_back(root); }
   bool OpenKey(TextView key, bool) override {
     hive_.opened.emplace_back(key);
+    if (hive_.platformThrows) throw std::runtime_error("filesystem error: cannot create directories");
     open_ = !hive_.openFails;
     return open_;
   }
   Text ReadString(TextView name) override {
     if (!open_) return {};
+    if (hive_.readFails) throw ERegistryException::ReadDataFailed(name);
     const auto it = hive_.values.find(Text(name));
     if (it == hive_.values.end()) return {};
     if (!it->second.isText) throw ERegistryException::InvalidDataType(name);

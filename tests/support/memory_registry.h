@@ -22,6 +22,8 @@ struct MemoryHive {
   std::map<Text, Value> values;
   bool openFails = false;    // the key cannot be opened
   bool writeFails = false;   // writes fail even with the key open
+  bool readFails = false;    // reads raise the read error (the store is busy)
+  bool platformThrows = false;  // opening throws a bare std::runtime_error
   int alive = 0;             // accessors not yet released
   int made = 0;
   std::vector<Text> opened;  // key paths passed to OpenKey

@@ -7,9 +7,14 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include <string>
 #else
-#include <sqlite3.h>
 #include <stdlib.h>
+
+#include "registry_common.h"
+#include "registry_fold.h"
+#include "support/sqlite_file.h"
 #endif
 
 namespace selvora::testing {
@@ -21,18 +26,40 @@ std::unique_ptr<TRegistry> TestHive::OpenProgramKey() const {
   return accessor;
 }
 
+bool TestHive::ProgramKeyExists() const {
+  auto accessor = Accessor();
+  accessor->SetRootKey(RegistryRoot::LocalMachine);
+  return accessor->OpenKey(ForecastStore::kKey, /*canCreate=*/false);
+}
+
 ForecastStore TestHive::Store() const {
   return ForecastStore([this]() -> std::unique_ptr<RegistryAccessor> { return Accessor(); });
 }
 
 #if defined(_WIN32)
 
-namespace {
-void DeleteProgramKey() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\DERIVIDIDE"); }
-}  // namespace
+TestHive::TestHive() {
+  testKey_ = L"Software\\Selvora tests\\" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(GetTickCount64());
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, testKey_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS) {
+    throw std::runtime_error("cannot create the test's own registry key");
+  }
+  const LONG redirected = RegOverridePredefKey(HKEY_LOCAL_MACHINE, key);
+  RegCloseKey(key);
+  if (redirected != ERROR_SUCCESS) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, testKey_.c_str());
+    // Never fall back to the machine's real key: it holds the user's forecasts.
+    throw std::runtime_error("cannot redirect HKEY_LOCAL_MACHINE to a test key; refusing to touch the real one");
+  }
+}
 
-TestHive::TestHive() { DeleteProgramKey(); }
-TestHive::~TestHive() { DeleteProgramKey(); }
+TestHive::~TestHive() {
+  RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+  RegDeleteTreeW(HKEY_CURRENT_USER, testKey_.c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Selvora tests");  // only when no other test's key is left
+}
 
 std::unique_ptr<TRegistry> TestHive::Accessor() const { return std::make_unique<TRegistry>(); }
 
@@ -77,44 +104,29 @@ TestHive::~TestHive() {
 
 std::unique_ptr<TRegistry> TestHive::Accessor() const { return std::make_unique<TRegistry>(file_); }
 
+ForecastStore StoreOn(const std::filesystem::path& hive, TRegistry::HiveAccess access) {
+  return ForecastStore([hive, access] { return std::make_unique<TRegistry>(hive, access); });
+}
+
 void TestHive::Settle() const {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-  }
-  sqlite3_close(db);
+  SqliteFile(file_, SQLITE_OPEN_READWRITE).Exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 std::optional<TestHive::Raw> TestHive::RawValue(TextView name) const {
-  // Looks the value up by its stored spelling or, failing that, by any
-  // spelling: the fold column is the backend's business, not the test's.
-  sqlite3* db = nullptr;
-  std::optional<Raw> found;
-  if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, type, data FROM hive_value", -1, &st, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto* n = static_cast<const unsigned char*>(sqlite3_column_blob(st, 0));
-        const int nBytes = sqlite3_column_bytes(st, 0);
-        Text stored;
-        for (int i = 0; i + 1 < nBytes; i += 2) stored += static_cast<char16_t>(n[i] | (n[i + 1] << 8));
-        Text a = stored, b(name);
-        auto lower = [](Text& t) {
-          for (auto& c : t) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-        };
-        lower(a);
-        lower(b);
-        if (a != b) continue;
-        const auto* d = static_cast<const unsigned char*>(sqlite3_column_blob(st, 2));
-        found = Raw{static_cast<std::uint32_t>(sqlite3_column_int64(st, 1)),
-                    std::vector<unsigned char>(d, d + sqlite3_column_bytes(st, 2)), stored};
-        break;
-      }
-    }
-    sqlite3_finalize(st);
+  // Looks the value up by the registry's folding of its name, reading the
+  // rows directly rather than trusting the backend's fold column.
+  const SqliteFile db(file_, SQLITE_OPEN_READONLY);
+  SqliteStatement st(db, "SELECT name, type, data FROM hive_value");
+  const Text wanted = registry::Fold(name);
+  while (st.Row()) {
+    const auto* n = static_cast<const unsigned char*>(sqlite3_column_blob(st.get(), 0));
+    const Text stored = registry::DecodeText(n, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 0)));
+    if (registry::Fold(stored) != wanted) continue;
+    const auto* d = static_cast<const unsigned char*>(sqlite3_column_blob(st.get(), 2));
+    return Raw{static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 1)),
+               std::vector<unsigned char>(d, d + sqlite3_column_bytes(st.get(), 2)), stored};
   }
-  sqlite3_close(db);
-  return found;
+  return {};
 }
 
 #endif

@@ -1,8 +1,14 @@
 // A fresh, private registry for one test, on whichever backend this build
-// uses: on Windows the real registry with the program's key deleted before
-// and after, elsewhere an emulated hive in a new temporary folder (the user's
-// real hive is never touched). RawValue shows a value as the registry holds
-// it, bytes and type, without going through TRegistry.
+// uses, never the user's own forecasts:
+// - Windows: HKEY_LOCAL_MACHINE is redirected, for this process only, to a
+//   new key of the test's own under HKEY_CURRENT_USER (RegOverridePredefKey),
+//   so the program's key "SOFTWARE\DERIVIDIDE" that the test reads and
+//   writes lies inside it; the test key is deleted afterwards. When the
+//   redirection cannot be made the fixture refuses to run instead of falling
+//   back to the machine's real key.
+// - Elsewhere: an emulated hive in a new temporary folder.
+// RawValue shows a value as the registry holds it, bytes and type, without
+// going through TRegistry.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +33,8 @@ class TestHive {
   ForecastStore Store() const;
   // The accessor opened on the program's key, as the store opens it.
   std::unique_ptr<TRegistry> OpenProgramKey() const;
+  // Whether the program's key exists; looks without creating it.
+  bool ProgramKeyExists() const;
 
   struct Raw {
     std::uint32_t type;
@@ -45,7 +53,16 @@ class TestHive {
  private:
   std::filesystem::path folder_;
   std::filesystem::path file_;
+#else
+ private:
+  std::wstring testKey_;
 #endif
 };
+
+#if !defined(_WIN32)
+// The store the program uses, on the given hive file.
+ForecastStore StoreOn(const std::filesystem::path& hive,
+                      TRegistry::HiveAccess access = TRegistry::HiveAccess::ReadWrite);
+#endif
 
 }  // namespace selvora::testing
