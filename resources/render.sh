@@ -1,8 +1,9 @@
 #!/bin/sh
 # Renders the bitmap files of resources/ from their SVG sources.
 #
-# Needs: rsvg-convert (Debian/Ubuntu package "librsvg2-bin") and
-#        ImageMagick's convert (package "imagemagick", only for selvora.ico).
+# Needs: rsvg-convert (Debian/Ubuntu package "librsvg2-bin"),
+#        ImageMagick's convert (package "imagemagick", only for selvora.ico)
+#        and python3 (png2bmp.py, for the Windows bitmaps).
 #
 # Usage: sh resources/render.sh   (from any directory)
 #
@@ -10,11 +11,14 @@
 #   clock.png, clock@2x.png, clock_arrow.png, clock_arrow@2x.png
 #   icon/selvora-{16,32,48,64,128,256}.png
 #   selvora.ico (16, 32, 48 and 256 px)
+#   artwork/NAME.bmp, NAME@1.5x.bmp, NAME@2x.bmp for group1..group6, clock and
+#   clock_arrow: 32-bit bitmaps with alpha for the Windows program, which
+#   draws them with GDI and may not decode PNG or SVG at run time
 set -eu
 
 cd "$(dirname "$0")"
 
-for tool in rsvg-convert convert; do
+for tool in rsvg-convert convert python3; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "render.sh: '$tool' not found (install librsvg2-bin and imagemagick)" >&2
         exit 1
@@ -30,6 +34,21 @@ render() { # svg size output
 for name in clock clock_arrow; do
     render "$name.svg" 24 "$name.png"
     render "$name.svg" 48 "$name@2x.png"
+done
+
+# Windows pictures at 100 %, 150 % and 200 %: the group pictures are 128 px
+# and the indicator frames 24 px at 100 %.
+mkdir -p artwork
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+for name in group1 group2 group3 group4 group5 group6 clock clock_arrow; do
+    case $name in clock*) base=24 ;; *) base=128 ;; esac
+    for scale in 1 1.5 2; do
+        size=$(awk "BEGIN { print $base * $scale }")
+        suffix=$([ "$scale" = 1 ] && echo "" || echo "@${scale}x")
+        render "$name.svg" "$size" "$tmp/$name.png"
+        python3 png2bmp.py "$tmp/$name.png" "artwork/$name$suffix.bmp"
+    done
 done
 
 # Program icon.

@@ -12,7 +12,7 @@ run_packages=(
 test_packages=(
   googletest libgtest-dev libbenchmark-dev sqlite3
   xvfb xauth xdotool x11-utils imagemagick openbox
-  mingw-w64 wine64 clang libclang-rt-14-dev locales
+  mingw-w64 wine64 clang libclang-rt-14-dev locales librsvg2-bin
   desktop-file-utils appstream dpkg-dev python3-pyatspi at-spi2-core dbus-x11
 )
 

@@ -1,0 +1,150 @@
+// What the plain Win32 backend keeps behind the toolkit layer's public types:
+// the native window of a form, of each element, of the timer and the menu
+// bar, and the application's window classes. Private to platform/vcl/win32;
+// nothing outside the backend (and its test input, Simulate.cpp) includes it.
+//
+// The backend uses USER32, GDI32, COMCTL32 and SHELL32 only. It scales the
+// design's 96-dpi places by the system's dots per inch once, when a window
+// or element is created; it does not follow later changes of that setting.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Controls.h"
+#include "Forms.h"
+#include "Menus.h"
+
+namespace win32 {
+
+// --- Text: the program's UTF-16 text is Windows' wide text ---------------------
+
+inline std::wstring Wide(TextView text) {
+  return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
+}
+inline Text FromWide(const wchar_t* text, std::size_t length) {
+  return Text(reinterpret_cast<const char16_t*>(text), length);
+}
+Text WindowText(HWND hwnd);
+
+// --- Messages of our own ---------------------------------------------------------
+
+// Posted by a month calendar to its form after a click has been handled by
+// the control; lParam is the calendar's window.
+constexpr UINT kCalendarClicked = WM_APP + 1;
+
+// Window classes of the backend, registered once per process.
+ATOM RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style);
+const wchar_t* FormClassName();
+const wchar_t* PictureClassName();
+// Loads the common controls the elements need (month calendar among them).
+void EnsureCommonControls();
+
+// True for a top-level window of our form class.
+bool IsOurForm(HWND hwnd);
+
+// Handles one message as the event loop does: keyboard navigation between
+// the elements (Tab, Shift+Tab) through the dialog manager, then
+// translation and dispatch. Also notes what the test input waits for.
+void HandleMessage(MSG& msg);
+
+// True while a Tab or Shift+Tab key press is being handled, so a field can
+// tell that it was reached (or left) with the keyboard.
+bool TabKeyActive();
+
+// What the event loop has handled so far, for the test input: how many
+// messages of each kind it has dispatched, and where the last mouse move was.
+struct InputSeen {
+  unsigned long mouseMoves = 0;
+  POINT lastMove{-1, -1};  // screen coordinates of the last mouse move
+  unsigned long buttonUps = 0;
+  unsigned long keyUps = 0;
+};
+const InputSeen& Seen();
+
+// The system's dots per inch, as the program is told at start.
+int SystemDpi();
+
+}  // namespace win32
+
+struct TFormImpl {
+  TForm* form = nullptr;
+  HWND hwnd = nullptr;
+  int dpi = 96;
+  HFONT font = nullptr;
+  HFONT boldFont = nullptr;
+  bool shownBefore = false;
+  int designWidth = 0, designHeight = 0;  // client size asked for, 96-dpi units
+  HWND lastFocus = nullptr;               // given back when the window is activated again
+  unsigned nextControlId = 1000;
+  unsigned nextTimerId = 1;
+
+  int Scale(int v) const { return MulDiv(v, dpi, 96); }
+  int Unscale(int v) const { return MulDiv(v, 96, dpi); }
+  void ApplyClientSize();
+};
+
+enum class ControlKind { Label, Image, Edit, Button, Calendar };
+
+struct TControlImpl {
+  explicit TControlImpl(ControlKind k) : kind(k) {}
+  ~TControlImpl();
+
+  ControlKind kind;
+  TControl* control = nullptr;
+  TFormImpl* form = nullptr;
+  HWND hwnd = nullptr;
+  TBounds design;  // where the design puts it, 96-dpi units
+
+  // Labels.
+  bool bold = false;
+  Text caption;
+  // What a screen reader should say. Win32 without Active Accessibility
+  // (oleacc) names a label by its text and a field by its caption label, so
+  // this is kept for the record; pictures carry theirs as window text.
+  Text accessibleName;
+  Text accessiblePrefix, accessiblePlaceholder, accessibleUnset;
+
+  // Pictures: the bitmap chosen for the screen's scale, premultiplied.
+  HBITMAP bitmap = nullptr;
+  int bitmapWidth = 0, bitmapHeight = 0;
+
+  // Month calendars.
+  TDate minDate{};
+  bool hasMinDate = false;
+  bool pressed = false;  // a left press began inside the control
+
+  static TControlImpl* Of(HWND hwnd) {
+    return reinterpret_cast<TControlImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  // Creates the element's window at its design place, scaled, in the form's
+  // font (bold where asked), and ties it to this record.
+  void CreateWindowFor(const wchar_t* windowClass, TextView text, DWORD style, DWORD exStyle = 0);
+  RECT DeviceRect() const;
+};
+
+struct TTimerImpl {
+  TTimer* timer = nullptr;
+  HWND owner = nullptr;  // the form that receives WM_TIMER
+  UINT_PTR id = 0;
+  int interval = 1000;
+  bool enabled = false;
+};
+
+struct TMainMenuImpl {
+  HMENU bar = nullptr;
+  std::vector<std::pair<UINT, TMenuItem*>> items;  // command id -> item
+  UINT nextId = 100;
+};
+
+struct TApplicationImpl {
+  bool quitSeen = false;  // a WM_QUIT was taken out of the queue
+  int exitCode = 0;
+};
