@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdlib>
@@ -77,12 +78,17 @@ TEST_P(CalendarHeader, EveryDayNameFitsItsColumn) {
   // The day table's delegate draws a cell's text with this margin each side
   // and cuts what is wider.
   const int margin = days->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, days) + 1;
-  const QFontMetrics metrics(days->font());
   ASSERT_EQ(model->columnCount(), 7);
   for (int c = 0; c < 7; ++c) {
     const QString name = model->index(0, c).data().toString();
     EXPECT_FALSE(name.isEmpty()) << "column " << c;
-    EXPECT_LE(metrics.horizontalAdvance(name), days->columnWidth(c) - 2 * margin)
+    // Laid out as the delegate lays it out, to the fraction of a pixel.
+    QTextLayout layout(name, days->font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    EXPECT_LE(line.naturalTextWidth(), days->columnWidth(c) - 2 * margin)
         << "\"" << name.toStdString() << "\" is cut in a column of " << days->columnWidth(c) << " px";
   }
 }

@@ -392,7 +392,8 @@ void vclqt::CalendarWidget::FitHeader() {
   const int column = (contentsRect().width() - 2 * days->frameWidth()) / 7;
   // The day table draws each name with this margin on both sides.
   const int margin = days->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, days) + 1;
-  const QFontMetrics metrics(days->font());
+  // Unrounded widths: the table cuts a name a fraction of a pixel too wide.
+  const QFontMetricsF metrics(days->font());
   setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
   const QAbstractItemModel* model = days->model();
   for (int c = 0; c < model->columnCount(); ++c) {
