@@ -1,6 +1,31 @@
 #!/usr/bin/env bash
-# The desktop leg: a whole forecast with the mouse in a real window under
-# Xvfb (see desktop-forecast.sh), on the binary the linux leg built.
+# The desktop leg, on the binary the linux leg built (or the one named):
+# a whole forecast with the mouse in a real window under Xvfb
+# (desktop-forecast.sh), then the titles a user sees under a real window
+# manager (desktop-titles.sh). Ends with one line over both:
+# "desktop: N passed, N failed".
+#
+#   scripts/test-desktop.sh [BINARY]
 set -uo pipefail
 cd "$(dirname "$0")/.."
-exec scripts/desktop-forecast.sh build/test/ui/selvora 1 build/desktop
+binary=${1:-build/test/ui/selvora}
+passed=0
+failed=0
+status=0
+# Runs one part, shows its output, and adds its final counts.
+part() {
+  local out counts
+  out=$("$@" 2>&1) || status=1
+  printf '%s\n' "$out" | sed -E 's/^(desktop|titles): ([0-9]+ passed)/\1 part: \2/'
+  counts=$(printf '%s\n' "$out" | grep -E '^[a-z]+: [0-9]+ passed, [0-9]+ failed' | tail -n1)
+  if [ -z "$counts" ]; then
+    failed=$((failed + 1))
+    return
+  fi
+  passed=$((passed + $(sed -E 's/^[^:]+: ([0-9]+) passed.*/\1/' <<<"$counts")))
+  failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$counts")))
+}
+part scripts/desktop-forecast.sh "$binary" 1 build/desktop
+part scripts/desktop-titles.sh "$binary"
+echo "desktop: $passed passed, $failed failed"
+[ "$status" -eq 0 ] && [ "$failed" -eq 0 ]

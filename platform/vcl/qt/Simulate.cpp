@@ -5,6 +5,7 @@
 #include "Simulate.h"
 
 #include <QAbstractItemView>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -87,11 +88,14 @@ void MouseMove(TForm& form, int x, int y) {
     QTest::mouseMove(vclqt::Window(form)->windowHandle(), at);
     LastPointer() = at;
   } else {
-    // The same place again: to the widget under it, with Qt's propagation.
+    // The same place again: to the widget under it, from where Qt passes it
+    // on to its parents as it does with any move.
     vclqt::FormClient* client = vclqt::Client(form);
     QPoint local(x, y);
     QWidget* target = TargetAt(client, local);
-    QTest::mouseMove(target, local);
+    QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
   }
   Settle();
 }

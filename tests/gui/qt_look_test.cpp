@@ -1,0 +1,83 @@
+// What the Qt widgets make of the design: the window font everywhere (the
+// calendars' inner widgets included), the forecast calendar's greyed days
+// and today's mark, and real boxes that show text literally.
+#include <QCalendarWidget>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <stdexcept>
+#include <string>
+
+#include "gui_fixture.h"
+
+namespace selvora::testing {
+namespace {
+
+TEST_F(WindowTest, WindowFontIsTahomaElevenPixelsInEveryElement) {
+  const QFont font = vclqt::Client(*form)->font();
+  EXPECT_EQ(font.pixelSize(), 11);
+  EXPECT_FALSE(font.bold());
+  EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Tahoma")) << "system Tahoma or the one from fonts-wine";
+  EXPECT_TRUE(W(form->Label[22])->font().bold()) << "score labels are bold";
+  EXPECT_FALSE(W(form->Label[4])->font().bold());
+  for (const TMonthCalendar* calendar : {form->MonthCalendar1, form->MonthCalendar2}) {
+    for (const QWidget* inner : W(calendar)->findChildren<QWidget*>()) {
+      EXPECT_EQ(inner->font().family(), font.family()) << inner->objectName().toStdString();
+      EXPECT_EQ(inner->font().pixelSize(), 11) << inner->objectName().toStdString();
+    }
+  }
+}
+
+TEST_F(WindowTest, ForecastCalendarGreysTheDaysBeforeTheStartAndMarksToday) {
+  auto* calendar = vclqt::WidgetAs<QCalendarWidget>(*form->MonthCalendar2);
+  const QDate today = QDate::currentDate();
+  const QColor greyed = calendar->palette().color(QPalette::Disabled, QPalette::Text);
+  for (int back = 1; back <= 42; ++back) {
+    EXPECT_EQ(calendar->dateTextFormat(today.addDays(-back)).foreground().color(), greyed) << back << " days back";
+  }
+  EXPECT_NE(calendar->dateTextFormat(today).foreground().color(), greyed);
+  EXPECT_EQ(calendar->dateTextFormat(today).fontWeight(), QFont::Bold) << "today is marked";
+  EXPECT_EQ(vclqt::WidgetAs<QCalendarWidget>(*form->MonthCalendar1)->dateTextFormat(today).fontWeight(), QFont::Bold);
+}
+
+TEST_F(WindowTest, RealBoxesShowMarkupLiterallyUnderTheApplicationTitle) {
+  TApplication::SetMessageBoxHook(nullptr);
+  QString shownText, shownTitle;
+  Qt::TextFormat shownFormat = Qt::AutoText;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shownText = box->text();
+    shownFormat = box->textFormat();
+    shownTitle = box->windowTitle();
+    box->accept();
+  });
+  form->ShowMessage(u"<b>x</b><img src=x> & co");
+  EXPECT_EQ(shownText, "<b>x</b><img src=x> & co");
+  EXPECT_EQ(shownFormat, Qt::PlainText);
+  EXPECT_EQ(shownTitle, ToQString(Application->Title()));
+}
+
+TEST_F(WindowTest, PicturesComeFromTheArtworkByNameAndAnUnknownNameIsRefused) {
+  for (const TImage* image : {form->Image1, form->Image6, form->Image7, form->Image8}) {
+    // Anything other than the background in the corner counts as drawn.
+    const QImage drawn = W(image)->grab().toImage();
+    bool painted = false;
+    for (int y = 0; y < drawn.height() && !painted; ++y) {
+      for (int x = 0; x < drawn.width() && !painted; ++x) painted = drawn.pixel(x, y) != drawn.pixel(0, 0);
+    }
+    EXPECT_TRUE(painted) << image->Name() << " (" << image->Picture() << ") draws nothing";
+  }
+  const std::size_t before = form->Components().size();
+  try {
+    new TImage(form.get(), "Image99", {0, 0, 24, 24}, "group7");
+    ADD_FAILURE() << "an unknown picture was accepted";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_NE(std::string(error.what()).find("group7"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(form->Components().size(), before) << "nothing half-made stays on the form";
+}
+
+}  // namespace
+}  // namespace selvora::testing
