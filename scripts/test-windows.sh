@@ -1,48 +1,64 @@
 #!/usr/bin/env bash
-# The Windows leg of the tests: cross-builds the core, the Win32 registry
-# backend and their tests with mingw-w64, runs the tests under Wine in a fresh
-# prefix (the store tests against Wine's real registry), and compiles the
-# Windows resources. Exits non-zero when any step fails.
+# The Windows leg of the tests: cross-builds everything for 64-bit Windows
+# with mingw-w64 (the core, the registry backend, the Win32 window and their
+# tests), then runs under Wine, in a fresh prefix that is thrown away
+# afterwards:
+#   - the core and store tests (the store against Wine's real registry),
+#   - the shared window suite (tests/window) over the Win32 backend, on a
+#     private X server with real pointer and keyboard input.
+# Exits non-zero when any step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/display.sh
 
 build=build/windows
 
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING=ON -DSELVORA_GUI=OFF -DSELVORA_BENCH=OFF >/dev/null
-cmake --build "$build"
+  -DBUILD_TESTING=ON -DSELVORA_GUI=ON -DSELVORA_BENCH=OFF >/dev/null
+cmake --build "$build" -j2
 
 # Debian keeps the 64-bit loader outside PATH.
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
-# A new prefix for every run, so no registry state carries over; no Mono or
-# Gecko installers, no debug chatter, no display.
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/selvora-wine-XXXXXX")
+# A new prefix for every run, so no registry state carries over and the
+# store tests can never reach a registry that matters; no Mono or Gecko
+# installers, no debug chatter.
+work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-windows-XXXXXX")
+WINEPREFIX=$work/prefix
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
+XVFB_PID=
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
   "$wineserver" -w 2>/dev/null || true
-  rm -rf "$WINEPREFIX" "$WINEPREFIX.boot.log"
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
-if ! "$wine64" wineboot -i >"$WINEPREFIX.boot.log" 2>&1; then
-  cat "$WINEPREFIX.boot.log" >&2
+# The window needs a display: a private X server, never the user's.
+start_xvfb "$work" 1280x1024x24 96 || { echo "Xvfb did not start" >&2; exit 1; }
+
+if ! "$wine64" wineboot -i >"$work/boot.log" 2>&1; then
+  cat "$work/boot.log" >&2
   echo "wineboot failed" >&2
   exit 1
 fi
+# A fresh prefix looks for Wine's own fonts where Debian does not put them,
+# so "Tahoma" would fall back to another face and every width would change.
+mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# No Wine desktop window: there the X window belongs to Wine's desktop
+# process, which hands the pointer warps of the tests' real input back as
+# late extra moves. Without a window manager Wine waits two seconds for an
+# answer each time a window is hidden or destroyed; the suite pays that per
+# test.
 
-status=0
-ctest --test-dir "$build" --output-on-failure || status=$?
+# The window speaks German to its users; Wine takes the user's locale from
+# the environment.
+if have_german_locale; then export LC_ALL=de_DE.UTF-8; fi
 
-# The resource script names its files relative to its own folder.
-(cd resources && x86_64-w64-mingw32-windres selvora.rc -O coff -o "../$build/selvora_res.o") || {
-  echo "windres failed on resources/selvora.rc" >&2
-  status=1
-}
-
-exit "$status"
+ctest --test-dir "$build" --output-on-failure

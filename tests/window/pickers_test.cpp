@@ -21,16 +21,21 @@ TEST_F(WindowTest, MoveOverAnyVisibleElementNeverReachesTheForm) {
     const auto* element = dynamic_cast<const TControl*>(component);
     if (element == nullptr || !element->Visible()) continue;
     SCOPED_TRACE(element->Name());
+    if (!form->MonthCalendar1->Visible() || !form->MonthCalendar2->Visible()) {  // after a failure
+      MoveOnto(*form->Edit1);
+      MoveOnto(*form->Edit3);
+    }
+    const int before = formMoves;
     MoveOnto(*element);
     ++visited;
-    EXPECT_EQ(formMoves, 0);
-    EXPECT_TRUE(form->MonthCalendar1->Visible());
-    EXPECT_TRUE(form->MonthCalendar2->Visible());
+    EXPECT_EQ(formMoves, before) << "the move reached FormMouseMove";
+    EXPECT_TRUE(form->MonthCalendar1->Visible() && form->MonthCalendar2->Visible()) << "it closed a calendar";
   }
+  EXPECT_EQ(formMoves, 0);
   EXPECT_EQ(visited, 53) << "all visible elements: 6 pictures, 42 labels, 3 fields, the button, 2 calendars less "
                             "the hidden counter";
   MoveTo(kBareMiddle);
-  EXPECT_EQ(formMoves, 1);
+  EXPECT_EQ(formMoves, 1) << "bare background reaches the form";
   EXPECT_FALSE(form->MonthCalendar1->Visible());
   EXPECT_FALSE(form->MonthCalendar2->Visible());
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Win32Backend.h"
 
@@ -237,9 +238,57 @@ void TLabel::SetAccessibleLabel(TextView prefix, TextView placeholder, TextView 
 
 namespace {
 
+HBITMAP NewDib(int width, int height, unsigned char*& pixels) {
+  BITMAPINFO dib{};
+  dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  dib.bmiHeader.biWidth = width;
+  dib.bmiHeader.biHeight = -height;  // top-down
+  dib.bmiHeader.biPlanes = 1;
+  dib.bmiHeader.biBitCount = 32;
+  dib.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &dib, DIB_RGB_COLORS, &bits, nullptr, 0);
+  pixels = static_cast<unsigned char*>(bits);
+  return bitmap;
+}
+
+// The premultiplied picture scaled to the size the screen needs, each target
+// pixel the area-weighted mean of the source pixels it covers: between the
+// prepared scales (125 %, 175 %) the artwork stays smooth, where GDI's own
+// stretching would drop or double whole rows.
+HBITMAP Resample(const unsigned char* source, int width, int height, int targetWidth, int targetHeight) {
+  unsigned char* out = nullptr;
+  HBITMAP bitmap = NewDib(targetWidth, targetHeight, out);
+  if (bitmap == nullptr) return nullptr;
+  const double sx = static_cast<double>(width) / targetWidth, sy = static_cast<double>(height) / targetHeight;
+  for (int ty = 0; ty < targetHeight; ++ty) {
+    const double y0 = ty * sy, y1 = y0 + sy;
+    for (int tx = 0; tx < targetWidth; ++tx) {
+      const double x0 = tx * sx, x1 = x0 + sx;
+      double sum[4] = {0, 0, 0, 0}, area = 0;
+      for (int y = static_cast<int>(y0); y < std::min(height, static_cast<int>(y1) + 1); ++y) {
+        const double wy = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
+        if (wy <= 0) continue;
+        for (int x = static_cast<int>(x0); x < std::min(width, static_cast<int>(x1) + 1); ++x) {
+          const double w = wy * (std::min<double>(x + 1, x1) - std::max<double>(x, x0));
+          if (w <= 0) continue;
+          const unsigned char* px = source + (static_cast<std::size_t>(y) * width + x) * 4;
+          for (int c = 0; c < 4; ++c) sum[c] += px[c] * w;
+          area += w;
+        }
+      }
+      unsigned char* target = out + (static_cast<std::size_t>(ty) * targetWidth + tx) * 4;
+      for (int c = 0; c < 4; ++c) target[c] = static_cast<unsigned char>(area > 0 ? sum[c] / area + 0.5 : 0);
+    }
+  }
+  GdiFlush();
+  return bitmap;
+}
+
 // A picture from the resources: a 32-bit bottom-up (or top-down) BMP with
-// straight alpha, turned into a premultiplied top-down DIB for AlphaBlend.
-HBITMAP LoadPicture(const std::wstring& resource, int& width, int& height) {
+// straight alpha, turned into a premultiplied top-down DIB for AlphaBlend,
+// at the size the screen needs (`width` x `height`).
+HBITMAP LoadPicture(const std::wstring& resource, int width, int height) {
   HMODULE module = GetModuleHandleW(nullptr);
   HRSRC found = FindResourceW(module, resource.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
   if (found == nullptr) return nullptr;
@@ -252,32 +301,31 @@ HBITMAP LoadPicture(const std::wstring& resource, int& width, int& height) {
   std::memcpy(&file, data, sizeof file);
   std::memcpy(&info, data + sizeof file, sizeof info);
   if (file.bfType != 0x4D42 || info.biBitCount != 32 || info.biWidth <= 0 || info.biHeight == 0) return nullptr;
-  width = info.biWidth;
-  height = info.biHeight > 0 ? info.biHeight : -info.biHeight;
+  const int sourceWidth = info.biWidth;
+  const int sourceHeight = info.biHeight > 0 ? info.biHeight : -info.biHeight;
   const bool bottomUp = info.biHeight > 0;
-  const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  if (file.bfOffBits + stride * static_cast<std::size_t>(height) > size) return nullptr;
+  const std::size_t stride = static_cast<std::size_t>(sourceWidth) * 4;
+  if (file.bfOffBits + stride * static_cast<std::size_t>(sourceHeight) > size) return nullptr;
 
-  BITMAPINFO dib{};
-  dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  dib.bmiHeader.biWidth = width;
-  dib.bmiHeader.biHeight = -height;  // top-down
-  dib.bmiHeader.biPlanes = 1;
-  dib.bmiHeader.biBitCount = 32;
-  dib.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &dib, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap == nullptr) return nullptr;
-  auto* out = static_cast<unsigned char*>(bits);
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* row = data + file.bfOffBits + stride * static_cast<std::size_t>(bottomUp ? height - 1 - y : y);
-    unsigned char* target = out + stride * static_cast<std::size_t>(y);
+  std::vector<unsigned char> premultiplied(stride * static_cast<std::size_t>(sourceHeight));
+  for (int y = 0; y < sourceHeight; ++y) {
+    const std::size_t from = bottomUp ? sourceHeight - 1 - y : y;
+    const unsigned char* row = data + file.bfOffBits + stride * from;
+    unsigned char* target = premultiplied.data() + stride * static_cast<std::size_t>(y);
     for (std::size_t x = 0; x < stride; x += 4) {
       const unsigned alpha = row[x + 3];
       for (int c = 0; c < 3; ++c) target[x + c] = static_cast<unsigned char>((row[x + c] * alpha + 127) / 255);
       target[x + 3] = static_cast<unsigned char>(alpha);
     }
   }
+  if (width <= 0 || height <= 0) return nullptr;
+  if (width != sourceWidth || height != sourceHeight) {
+    return Resample(premultiplied.data(), sourceWidth, sourceHeight, width, height);
+  }
+  unsigned char* out = nullptr;
+  HBITMAP bitmap = NewDib(width, height, out);
+  if (bitmap == nullptr) return nullptr;
+  std::memcpy(out, premultiplied.data(), premultiplied.size());
   GdiFlush();
   return bitmap;
 }
@@ -302,7 +350,6 @@ void PaintPicture(HWND hwnd) {
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, impl->bitmap);
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    if (client.right != impl->bitmapWidth || client.bottom != impl->bitmapHeight) SetStretchBltMode(dc, HALFTONE);
     GdiAlphaBlend(dc, 0, 0, client.right, client.bottom, memory, 0, 0, impl->bitmapWidth, impl->bitmapHeight, blend);
     SelectObject(memory, old);
     DeleteDC(memory);
@@ -335,6 +382,9 @@ TImage::TImage(TForm* owner, std::string name, TBounds bounds, std::string_view 
   TControlImpl& impl = Impl();
   // A window of our own class: it keeps the mouse moves over it.
   impl.CreateWindowFor(PictureClassName(), u"", 0);
+  const RECT r = impl.DeviceRect();
+  impl.bitmapWidth = r.right - r.left;
+  impl.bitmapHeight = r.bottom - r.top;
   impl.bitmap = LoadPicture(ResourceName(picture, impl.form->dpi), impl.bitmapWidth, impl.bitmapHeight);
   InvalidateRect(impl.hwnd, nullptr, TRUE);
 }
@@ -557,16 +607,17 @@ TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, T
     : TControl(owner, std::move(name), NewImpl(owner, ControlKind::Calendar, bounds)) {
   EnsureCommonControls();
   TControlImpl& impl = Impl();
-  impl.CreateWindowFor(MONTHCAL_CLASSW, u"", WS_BORDER);
-  // Never cut: where the control needs more room than the design gives it,
-  // it keeps its place and grows to its minimum size.
+  // No border, as the toolkit's calendar has none: the control's own face
+  // sets it off from the window.
+  impl.CreateWindowFor(MONTHCAL_CLASSW, u"", 0);
+  // Never cut: where the control needs more room than the design gives it
+  // (Wine's calendar in Tahoma 8 needs 196 x 142), it keeps its place and
+  // grows to its minimum size.
   RECT minimum{};
   if (SendMessageW(impl.hwnd, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&minimum))) {
     const RECT r = impl.DeviceRect();
-    // The border is outside the size the control reports.
-    const int border = 2 * GetSystemMetrics(SM_CXBORDER);
-    const int width = std::max<int>(r.right - r.left, minimum.right - minimum.left + border);
-    const int height = std::max<int>(r.bottom - r.top, minimum.bottom - minimum.top + border);
+    const int width = std::max<int>(r.right - r.left, minimum.right - minimum.left);
+    const int height = std::max<int>(r.bottom - r.top, minimum.bottom - minimum.top);
     if (width != r.right - r.left || height != r.bottom - r.top) {
       SetWindowPos(impl.hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       impl.design.width = std::max(impl.design.width, -MulDiv(-width, 96, impl.form->dpi));

@@ -1,7 +1,8 @@
 // What the plain Win32 backend keeps behind the toolkit layer's public types:
 // the native window of a form, of each element, of the timer and the menu
-// bar, and the application's window classes. Private to platform/vcl/win32;
-// nothing outside the backend (and its test input, Simulate.cpp) includes it.
+// bar, and the application's window classes. Private to platform/vcl/win32:
+// only the backend, its test input (Simulate.cpp) and the Win32-only window
+// tests (tests/win32) include it.
 //
 // The backend uses USER32, GDI32, COMCTL32 and SHELL32 only. It scales the
 // design's 96-dpi places by the system's dots per inch once, when a window
@@ -112,7 +113,8 @@ struct TControlImpl {
   Text accessibleName;
   Text accessiblePrefix, accessiblePlaceholder, accessibleUnset;
 
-  // Pictures: the bitmap chosen for the screen's scale, premultiplied.
+  // Pictures: the artwork made for the screen's scale, premultiplied and
+  // brought to the element's size on the screen.
   HBITMAP bitmap = nullptr;
   int bitmapWidth = 0, bitmapHeight = 0;
 
