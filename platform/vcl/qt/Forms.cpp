@@ -169,7 +169,6 @@ class ProgramIcon final : public QIconEngine {
 
 }  // namespace
 
-
 TApplication::TApplication(int& argc, char** argv) : impl_(std::make_unique<TApplicationImpl>(argc, argv)) {
   Application = this;
   // The running executable's own file (/proc/self/exe on Linux), whatever
