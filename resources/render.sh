@@ -8,7 +8,8 @@
 # Usage: sh resources/render.sh   (from any directory)
 #
 # Output (all committed next to the sources):
-#   clock.png, clock@2x.png, clock_arrow.png, clock_arrow@2x.png
+#   clock.png, clock@1.5x.png, clock@2x.png, clock_arrow.png,
+#   clock_arrow@1.5x.png, clock_arrow@2x.png
 #   icon/selvora-{16,32,48,64,128,256}.png
 #   selvora.ico (16, 32, 48 and 256 px)
 #   artwork/NAME.bmp, NAME@1.5x.bmp, NAME@2x.bmp for group1..group6, clock and
@@ -50,6 +51,16 @@ for name in group1 group2 group3 group4 group5 group6 clock clock_arrow; do
         python3 png2bmp.py "$tmp/$name.png" "artwork/$name$suffix.bmp"
     done
 done
+
+# ---- Qt program: indicator frames at 150 % (begin; branch perf) ----
+# The Qt window picks its bitmaps by the screen's scale: 24 px at 100 %, 36 px
+# at 150 %, 48 px at 200 %. (Its group pictures and calendar arrows are drawn
+# from the SVG sources at build time by Qt's own renderer, see
+# platform/vcl/qt/CMakeLists.txt, so they match what Qt drew from SVG before.)
+for name in clock clock_arrow; do
+    render "$name.svg" 36 "$name@1.5x.png"
+done
+# ---- Qt program (end) ----
 
 # Program icon.
 mkdir -p icon

@@ -6,6 +6,7 @@
 #
 # Environment (all optional):
 #   STARTUP_RUNS   runs of each start-up program per platform (default 30)
+#   HOVER_RUNS     first-hover runs per platform and case (default 9)
 #   STORE_MIN_TIME Google Benchmark's --benchmark_min_time for the store (default 0.5)
 #   REVEAL_RUNS    reveals measured from inside the program (default 3, ten seconds each)
 #   SCREEN_RUNS    reveals measured on screen through xdotool (default 2, about fifteen seconds each)
@@ -29,6 +30,7 @@ scripts/setup.sh test || exit 1
 
 build=build/bench
 startup_runs=${STARTUP_RUNS:-30}
+hover_runs=${HOVER_RUNS:-9}
 store_min_time=${STORE_MIN_TIME:-0.5}
 reveal_runs=${REVEAL_RUNS:-3}
 screen_runs=${SCREEN_RUNS:-2}
@@ -89,7 +91,23 @@ startup() {
     "$(verdict "$(awk -v r="$m" 'BEGIN { print (r <= 1.15) }')")"
 }
 
+# The first hover over the birth-date field to its calendar on screen, once
+# per process: after the window's idle time (the calendars are built then)
+# and at once after the first frame (built on the spot). One frame is 16.7 ms.
+first_hover() {
+  local platform=$1 delay=$2 label=$3 ms=() out i median
+  for i in $(seq "$hover_runs"); do
+    out=$("$bin/bench_first_hover" --delay "$delay" 2>/dev/null) || continue
+    ms+=("$(field shown_ms "$out")")
+  done
+  median=$(printf '%s\n' "${ms[@]}" | sort -n | awk '{ a[NR] = $1 } END { if (NR) print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }')
+  row "first hover to calendar, $label ($platform)" "<= 16.7 ms" "${median:-failed} ms (median of ${#ms[@]})" \
+    "$(verdict "$(awk -v t="${median:-NaN}" 'BEGIN { print (t != "NaN" && t + 0 <= 16.7) }')")"
+}
+
 QT_QPA_PLATFORM=offscreen startup offscreen
+QT_QPA_PLATFORM=offscreen first_hover offscreen 300 "after idle"
+QT_QPA_PLATFORM=offscreen first_hover offscreen 0 "before idle"
 
 # A private X server on a free display; it names the display once it is ready.
 if ! start_xvfb "$WORK" 1024x768x24; then
@@ -98,6 +116,8 @@ if ! start_xvfb "$WORK" 1024x768x24; then
 fi
 display=$DISPLAY
 DISPLAY=$display QT_QPA_PLATFORM=xcb startup Xvfb
+DISPLAY=$display QT_QPA_PLATFORM=xcb first_hover Xvfb 300 "after idle"
+DISPLAY=$display QT_QPA_PLATFORM=xcb first_hover Xvfb 0 "before idle"
 
 # --- Store ---------------------------------------------------------------------
 echo

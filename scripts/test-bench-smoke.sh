@@ -34,7 +34,7 @@ check() {  # check NAME COMMAND...: runs the command, its output into the log
 }
 has() { grep -q "$1" "$work/out"; }
 
-targets=(bench_spawn bench_startup_selvora bench_startup_bare bench_store bench_reveal bench_reveal_watch selvora)
+targets=(bench_spawn bench_startup_selvora bench_startup_bare bench_first_hover bench_store bench_reveal bench_reveal_watch selvora)
 # The benchmarks are off in a plain configure: turned on here, in an existing
 # tree too (a new one is RelWithDebInfo, as the linux leg's).
 configure_and_build() {
@@ -59,6 +59,8 @@ check "bench_startup_bare shows its window and ends on its first paint" "$bin/be
 check "bench_spawn runs both once and reports their ratio" \
   bash -c "'$bin/bench_spawn' --runs 1 --warmup 0 selvora='$bin/bench_startup_selvora' bare='$bin/bench_startup_bare' \
     | tee /dev/stderr | grep -q '^ratio selvora/bare time_mean=[0-9.]* .*rss_median=[0-9.]*$'"
+check "bench_first_hover opens the birth-date calendar by a pointer move" \
+  bash -c "'$bin/bench_first_hover' --delay 0 2>/dev/null | tee /dev/stderr | grep -q '^result first_hover delay_ms=0 built_before=[01] shown_ms=[0-9.]*$'"
 check "bench_store builds a small hive and runs Load, Save, OpenKey and CheckedOpen on it" \
   env SELVORA_BENCH_DATA="$work/hives" SELVORA_BENCH_SIZES=10 "$bin/bench_store" --benchmark_min_time=0.01
 for b in Load/10 Save/10 OpenKey/10 CheckedOpen/10; do

@@ -21,8 +21,8 @@ TEST_F(WindowTest, WindowFontIsTahomaElevenPixelsInEveryElement) {
   EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Tahoma")) << "system Tahoma or the one from fonts-wine";
   EXPECT_TRUE(W(form->Label[22])->font().bold()) << "score labels are bold";
   EXPECT_FALSE(W(form->Label[4])->font().bold());
-  for (const TMonthCalendar* calendar : {form->MonthCalendar1, form->MonthCalendar2}) {
-    for (const QWidget* inner : W(calendar)->findChildren<QWidget*>()) {
+  for (TMonthCalendar* calendar : {form->MonthCalendar1, form->MonthCalendar2}) {
+    for (const QWidget* inner : vclqt::BuiltCalendar(*calendar)->findChildren<QWidget*>()) {
       EXPECT_EQ(inner->font().family(), font.family()) << inner->objectName().toStdString();
       EXPECT_EQ(inner->font().pixelSize(), 11) << inner->objectName().toStdString();
     }
@@ -30,7 +30,7 @@ TEST_F(WindowTest, WindowFontIsTahomaElevenPixelsInEveryElement) {
 }
 
 TEST_F(WindowTest, ForecastCalendarGreysTheDaysBeforeTheStartAndMarksToday) {
-  auto* calendar = vclqt::WidgetAs<QCalendarWidget>(*form->MonthCalendar2);
+  QCalendarWidget* calendar = vclqt::BuiltCalendar(*form->MonthCalendar2);
   const QDate today = QDate::currentDate();
   const QColor greyed = calendar->palette().color(QPalette::Disabled, QPalette::Text);
   for (int back = 1; back <= 42; ++back) {
@@ -38,7 +38,7 @@ TEST_F(WindowTest, ForecastCalendarGreysTheDaysBeforeTheStartAndMarksToday) {
   }
   EXPECT_NE(calendar->dateTextFormat(today).foreground().color(), greyed);
   EXPECT_EQ(calendar->dateTextFormat(today).fontWeight(), QFont::Bold) << "today is marked";
-  EXPECT_EQ(vclqt::WidgetAs<QCalendarWidget>(*form->MonthCalendar1)->dateTextFormat(today).fontWeight(), QFont::Bold);
+  EXPECT_EQ(vclqt::BuiltCalendar(*form->MonthCalendar1)->dateTextFormat(today).fontWeight(), QFont::Bold);
 }
 
 TEST_F(WindowTest, RealBoxesShowMarkupLiterallyUnderTheApplicationTitle) {

@@ -5,10 +5,16 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
+#include <QRawFont>
+#include <QResource>
+#include <QtEndian>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -73,18 +79,43 @@ bool TabReason(const QFocusEvent* event) {
 
 bool FocusMovedByTabKey(const QFocusEvent* event) { return TabReason(event) && TabKeyWatch::Active(); }
 
-// The artwork in the compiled-in resources, by its name in the design.
-QString ArtworkFile(std::string_view picture) {
+// The artwork in the compiled-in resources, by its name in the design: the
+// file without its scale suffix and extension. The group pictures are bare
+// pixels (drawn from their SVG sources at build time), the reveal clock's
+// frames PNG images.
+using Artwork = vclqt::ImageWidget::Artwork;
+
+Artwork ArtworkFile(std::string_view picture) {
   static constexpr std::string_view kGroups[] = {"group1", "group2", "group3", "group4", "group5", "group6"};
+  const QString name = QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size()));
   if (std::find(std::begin(kGroups), std::end(kGroups), picture) != std::end(kGroups)) {
-    return QStringLiteral(":/") + QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size())) +
-           QStringLiteral(".svg");
+    return {QStringLiteral(":/rendered/") + name, true};
   }
-  if (picture == "clock" || picture == "clock_arrow") {
-    return QStringLiteral(":/") + QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size())) +
-           QStringLiteral(".png");
-  }
+  if (picture == "clock" || picture == "clock_arrow") return {QStringLiteral(":/") + name, false};
   throw std::invalid_argument("no such picture in the artwork: " + std::string(picture));
+}
+
+// The bitmap made for a screen scale: 100 %, 150 % or 200 %, the nearest
+// one at or above the scale, so a picture is never scaled up.
+QString ForScale(const Artwork& artwork, double scale) {
+  const QString suffix = scale <= 1.0 ? QString() : scale <= 1.5 ? QStringLiteral("@1.5x") : QStringLiteral("@2x");
+  return artwork.file + suffix + (artwork.bare ? QStringLiteral(".argb32") : QStringLiteral(".png"));
+}
+
+// A square picture of bare pixels (premultiplied ARGB, 4 bytes each) from
+// the resources, used in place where the resource is stored uncompressed.
+QImage BarePixels(const QString& file) {
+  const QResource resource(file);
+  const QByteArray bytes = resource.uncompressedData();
+  const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(bytes.size()) / 4)));
+  if (side <= 0 || qsizetype(side) * side * 4 != bytes.size()) return {};
+  const QImage image(reinterpret_cast<const uchar*>(bytes.constData()), side, side, side * 4,
+                     QImage::Format_ARGB32_Premultiplied);
+  // Pixels straight from the program image need 4-byte alignment; others
+  // are copied out of the temporary buffer.
+  const bool inPlace = resource.compressionAlgorithm() == QResource::NoCompression &&
+                       reinterpret_cast<quintptr>(bytes.constData()) % 4 == 0;
+  return inPlace ? image : image.copy();
 }
 
 }  // namespace
@@ -112,6 +143,32 @@ void TControl::SetAccessibleName(TextView name) { impl_->widget->setAccessibleNa
 
 // --- TLabel -----------------------------------------------------------------------
 
+namespace {
+
+// How far below Qt's own place a label's text goes so that its baseline lies
+// the font's Windows ascent (OS/2 usWinAscent) below the top of its row, as
+// Windows draws a label. Qt takes the ascent from the font's typographic
+// metrics instead: for Tahoma at 11 pixels that is 9 pixels against Windows'
+// 11, which would put the text two pixels high in its 13-pixel row.
+int BaselineShift(const QFont& font) {
+  static QHash<QString, int> known;  // by the font's description
+  const QString key = font.key();
+  if (const auto found = known.constFind(key); found != known.constEnd()) return *found;
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray os2 = raw.fontTable("OS/2");
+  int shift = 0;
+  constexpr int kWinAscentAt = 74;  // offset of usWinAscent in the OS/2 table
+  if (raw.isValid() && os2.size() >= kWinAscentAt + 2 && raw.unitsPerEm() > 0) {
+    const auto winAscent = qFromBigEndian<quint16>(os2.constData() + kWinAscentAt);
+    const int windowsAscent = qRound(winAscent * raw.pixelSize() / raw.unitsPerEm());
+    shift = std::max(0, windowsAscent - QFontMetrics(font).ascent());
+  }
+  known.insert(key, shift);
+  return shift;
+}
+
+}  // namespace
+
 vclqt::LabelWidget::LabelWidget(QWidget* parent, bool bold) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -121,6 +178,7 @@ vclqt::LabelWidget::LabelWidget(QWidget* parent, bool bold) : QLabel(parent) {
     f.setBold(true);
     setFont(f);
   }
+  setContentsMargins(0, BaselineShift(font()), 0, 0);
 }
 
 void vclqt::LabelWidget::SetCaption(const QString& caption) {
@@ -161,26 +219,18 @@ void TLabel::SetAccessibleLabel(TextView prefix, TextView placeholder, TextView 
 
 // --- TImage -----------------------------------------------------------------------
 
-vclqt::ImageWidget::ImageWidget(QWidget* parent, std::string_view picture) : QWidget(parent) {
-  const QString file = ArtworkFile(picture);
-  if (file.endsWith(QLatin1String(".svg"))) {
-    svg_ = std::make_unique<QSvgRenderer>(file);
-  } else {
-    bitmap_ = QIcon(file);
-  }
-}
-
-vclqt::ImageWidget::~ImageWidget() = default;
+vclqt::ImageWidget::ImageWidget(QWidget* parent, std::string_view picture)
+    : QWidget(parent), artwork_(ArtworkFile(picture)) {}
 
 void vclqt::ImageWidget::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (svg_ && svg_->isValid()) {
-    svg_->render(&painter, QRectF(rect()));
-  } else if (!bitmap_.isNull()) {
-    bitmap_.paint(&painter, rect());
+  const QString wanted = ForScale(artwork_, devicePixelRatioF());
+  if (wanted != imageFile_) {
+    image_ = artwork_.bare ? BarePixels(wanted) : QImage(wanted);
+    imageFile_ = wanted;
   }
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(rect(), image_);
 }
 
 TImage::TImage(TForm* owner, std::string name, TBounds bounds, std::string_view picture)
@@ -331,6 +381,34 @@ vclqt::CalendarWidget::CalendarWidget(QWidget* parent, TMonthCalendar* calendar)
   WatchClicks(this);
 }
 
+// The day names above the columns: the locale's short names where all seven
+// fit their column (Mo., Di., …), else its narrow names (M, T, W, …): a
+// column of a 191-pixel calendar is 27 pixels wide, which "Wed" or "niedz."
+// does not fit, and Qt would cut them ("W…").
+void vclqt::CalendarWidget::FitHeader() {
+  auto* days = findChild<QTableView*>();
+  if (days == nullptr) return;
+  // The table spans the calendar's width, and each column gets at least a seventh.
+  const int column = (contentsRect().width() - 2 * days->frameWidth()) / 7;
+  // The day table draws each name with this margin on both sides.
+  const int margin = days->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, days) + 1;
+  // Unrounded widths: the table cuts a name a fraction of a pixel too wide.
+  const QFontMetricsF metrics(days->font());
+  setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+  const QAbstractItemModel* model = days->model();
+  for (int c = 0; c < model->columnCount(); ++c) {
+    if (metrics.horizontalAdvance(model->index(0, c).data().toString()) > column - 2 * margin) {
+      setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+      return;
+    }
+  }
+}
+
+void vclqt::CalendarWidget::resizeEvent(QResizeEvent* event) {
+  QCalendarWidget::resizeEvent(event);
+  FitHeader();
+}
+
 void vclqt::CalendarWidget::Navigate(QKeyEvent* event) {
   if (auto* days = findChild<QAbstractItemView*>()) {
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
@@ -381,17 +459,130 @@ bool vclqt::CalendarWidget::eventFilter(QObject* watched, QEvent* event) {
   return QCalendarWidget::eventFilter(watched, event);
 }
 
+// --- The calendar's placeholder -------------------------------------------------
+
+vclqt::CalendarPlaceholder::CalendarPlaceholder(QWidget* parent, TMonthCalendar* calendar)
+    : QWidget(parent), calendar_(calendar) {
+  // Holds the calendar's place in the focus order too (see BuiltCalendar).
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+void vclqt::CalendarPlaceholder::SetSelectedDate(QDate date) {
+  if (date.isValid()) selected_ = std::clamp(date, minimum_, maximum_);
+}
+
+void vclqt::CalendarPlaceholder::SetMinimumDate(QDate date) {
+  if (!date.isValid()) return;
+  minimum_ = date;
+  hasMinimum_ = true;
+  maximum_ = std::max(maximum_, minimum_);
+  if (selected_.isValid()) selected_ = std::clamp(selected_, minimum_, maximum_);
+}
+
+// Shown means needed: the calendar is built and shown in its place.
+void vclqt::CalendarPlaceholder::setVisible(bool visible) {
+  if (!visible) return QWidget::setVisible(false);
+  BuiltCalendar(*calendar_)->setVisible(true);
+}
+
+vclqt::CalendarWidget* vclqt::BuiltCalendar(TMonthCalendar& calendar) {
+  QWidget* current = Widget(calendar);
+  auto* placeholder = dynamic_cast<CalendarPlaceholder*>(current);
+  if (placeholder == nullptr) return static_cast<CalendarWidget*>(current);
+  auto* built = new CalendarWidget(placeholder->parentWidget(), &calendar);
+  built->setObjectName(placeholder->objectName());
+  built->setGeometry(placeholder->geometry());
+  built->FitHeader();
+  built->setAttribute(Qt::WA_NoMousePropagation);
+  built->setAccessibleName(placeholder->accessibleName());
+  built->setEnabled(placeholder->isEnabled());
+  built->setVisible(false);
+  if (placeholder->HasMinimum()) built->SetMinDate(placeholder->MinimumDate());
+  if (placeholder->SelectedDate().isValid()) built->setSelectedDate(placeholder->SelectedDate());
+  built->stackUnder(placeholder);
+  // Where focus goes when the calendar closes with it: the element after it
+  // in creation order (its field), as if it had been built in its place.
+  QWidget::setTabOrder(placeholder, built);
+  calendar.Impl().widget = built;
+  // The placeholder may be the caller (its setVisible), so it goes later.
+  placeholder->hide();
+  placeholder->deleteLater();
+  return built;
+}
+
+namespace {
+
+// Builds the first calendar of the client area still waiting in its
+// placeholder; false when none waits.
+bool BuildOneCalendar(QWidget* client) {
+  for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    auto* waiting = dynamic_cast<vclqt::CalendarPlaceholder*>(child);
+    if (waiting == nullptr || vclqt::Widget(*waiting->Calendar()) != waiting) continue;  // not one, or built
+    vclqt::BuiltCalendar(*waiting->Calendar());
+    return true;
+  }
+  return false;
+}
+
+// Runs work once the event loop has gone round twice: the first turn after a
+// paint still delivers what the paint's own turn queued (posted events and
+// timers already due), the second finds the loop idle. Zero timers, which
+// Qt's event loop fires only after the window system's pending events.
+void AfterTwoTurns(QObject* context, std::function<void()> work, int turns = 2) {
+  auto* turn = new QTimer(context);
+  turn->setSingleShot(true);
+  QObject::connect(turn, &QTimer::timeout, context, [turn, context, work = std::move(work), turns]() mutable {
+    turn->deleteLater();
+    if (turns > 1) return AfterTwoTurns(context, std::move(work), turns - 1);
+    work();
+  });
+  turn->start(0);
+}
+
+}  // namespace
+
+// Each idle moment after the first frame builds one calendar, so a pointer
+// move between two builds is handled in between.
+void vclqt::BuildCalendarsLater(QWidget* client) {
+  AfterTwoTurns(client, [client] {
+    if (BuildOneCalendar(client)) BuildCalendarsLater(client);
+  });
+}
+
 TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, TDate designDate)
     : TControl(owner, name,
                std::make_unique<TControlImpl>(
-                   Placed(new vclqt::CalendarWidget(ClientOf(owner), this), name, bounds))) {
+                   Placed(new vclqt::CalendarPlaceholder(ClientOf(owner), this), name, bounds))) {
+  // Hidden until shown, as a placeholder that is never shown.
+  vclqt::Widget(*this)->setVisible(false);
   SetDate(designDate);
 }
 
-TDate TMonthCalendar::Date() const { return ToTDate(WidgetAs<QCalendarWidget>(*this)->selectedDate()); }
-void TMonthCalendar::SetDate(TDate date) { WidgetAs<QCalendarWidget>(*this)->setSelectedDate(ToQDate(date)); }
-TDate TMonthCalendar::MinDate() const { return ToTDate(WidgetAs<QCalendarWidget>(*this)->minimumDate()); }
-void TMonthCalendar::SetMinDate(TDate date) { WidgetAs<vclqt::CalendarWidget>(*this)->SetMinDate(ToQDate(date)); }
+namespace {
+vclqt::CalendarPlaceholder* Waiting(const TMonthCalendar& calendar) {
+  return dynamic_cast<vclqt::CalendarPlaceholder*>(vclqt::Widget(calendar));
+}
+}  // namespace
+
+TDate TMonthCalendar::Date() const {
+  if (const auto* waiting = Waiting(*this)) return ToTDate(waiting->SelectedDate());
+  return ToTDate(WidgetAs<QCalendarWidget>(*this)->selectedDate());
+}
+
+void TMonthCalendar::SetDate(TDate date) {
+  if (auto* waiting = Waiting(*this)) return waiting->SetSelectedDate(ToQDate(date));
+  WidgetAs<QCalendarWidget>(*this)->setSelectedDate(ToQDate(date));
+}
+
+TDate TMonthCalendar::MinDate() const {
+  if (const auto* waiting = Waiting(*this)) return ToTDate(waiting->MinimumDate());
+  return ToTDate(WidgetAs<QCalendarWidget>(*this)->minimumDate());
+}
+
+void TMonthCalendar::SetMinDate(TDate date) {
+  if (auto* waiting = Waiting(*this)) return waiting->SetMinimumDate(ToQDate(date));
+  WidgetAs<vclqt::CalendarWidget>(*this)->SetMinDate(ToQDate(date));
+}
 
 void TMonthCalendar::Click() {
   if (OnClick) DispatchEvent(OnClick);

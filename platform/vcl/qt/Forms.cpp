@@ -1,18 +1,25 @@
 // The application object and the form over Qt Widgets, and the backend's
 // start-up: artwork, desktop identity, window icon.
 #include <QFontDatabase>
+#include <QIconEngine>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "Backend.h"
 #include "QtBackend.h"
 
 // The artwork is compiled into this library; a static library's resources
 // must be registered by hand. Outside any namespace, as Qt requires.
-static void RegisterArtwork() { Q_INIT_RESOURCE(resources); }
+static void RegisterArtwork() {
+  Q_INIT_RESOURCE(resources);
+  Q_INIT_RESOURCE(rendered);
+}
 
 namespace vclqt {
 
@@ -25,6 +32,14 @@ void FormClient::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (form_->OnMouseMove) DispatchEvent([&] { form_->OnMouseMove(at.x(), at.y()); });
   QWidget::mouseMoveEvent(event);
+}
+
+void FormClient::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (!paintedBefore_) {
+    paintedBefore_ = true;
+    BuildCalendarsLater(this);
+  }
 }
 
 FormWindow::FormWindow(TForm* form) : client_(new FormClient(form)) { setCentralWidget(client_); }
@@ -121,6 +136,39 @@ void TForm::Close() { impl_->window->close(); }
 
 // --- TApplication -------------------------------------------------------------------
 
+namespace {
+
+// The window icon from its pre-rendered sizes (resources/icon), each read
+// only when asked for: an X11 window manager gets them when the window is
+// made, a platform that shows no window icon never reads one.
+class ProgramIcon final : public QIconEngine {
+ public:
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int wanted = std::max(size.width(), size.height());
+    const int* best = std::find_if(std::begin(kSizes), std::end(kSizes), [&](int s) { return s >= wanted; });
+    const int pick = best != std::end(kSizes) ? *best : kSizes[std::size(kSizes) - 1];
+    QPixmap pixmap;
+    pixmap.load(QStringLiteral(":/icon/selvora-%1.png").arg(pick));  // kept in QPixmapCache
+    if (pixmap.size() != size) pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return pixmap;
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int s : kSizes) sizes.append(QSize(s, s));
+    return sizes;
+  }
+  QIconEngine* clone() const override { return new ProgramIcon; }
+  QString key() const override { return QStringLiteral("ProgramIcon"); }
+
+ private:
+  static constexpr int kSizes[] = {16, 32, 48, 64};
+};
+
+}  // namespace
+
 TApplication::TApplication(int& argc, char** argv) : impl_(std::make_unique<TApplicationImpl>(argc, argv)) {
   Application = this;
   // The running executable's own file (/proc/self/exe on Linux), whatever
@@ -129,7 +177,8 @@ TApplication::TApplication(int& argc, char** argv) : impl_(std::make_unique<TApp
   RegisterArtwork();
   // The installed desktop entry's id (Wayland app id) and the program icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.selvora.Selvora"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/selvora.svg")));
+  QApplication::setWindowIcon(QIcon(new ProgramIcon));
+  vclqt::UseProgramStyle();
 }
 
 TApplication::~TApplication() {

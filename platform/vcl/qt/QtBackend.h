@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -29,8 +30,6 @@
 #include "Menus.h"
 #include "QtText.h"
 
-class QSvgRenderer;
-
 inline QDate ToQDate(TDate date) { return QDate(date.year, date.month, date.day); }
 inline TDate ToTDate(QDate date) { return {date.year(), date.month(), date.day()}; }
 
@@ -38,15 +37,19 @@ namespace vclqt {
 
 // The form's client area. Mouse moves that reach it are moves over the bare
 // background: every element stops its own moves from travelling further.
+// Its first paint is the window's first frame: what the window holds back
+// until then is built after it (BuildCalendarsLater).
 class FormClient final : public QWidget {
  public:
   explicit FormClient(TForm* form);
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   TForm* form_;
+  bool paintedBefore_ = false;
 };
 
 // The form's top-level window: menu bar above, client area below. Keeps the
@@ -75,19 +78,27 @@ class LabelWidget final : public QLabel {
   QString accessiblePrefix_, placeholder_, unsetText_;
 };
 
-// A picture of the program's artwork: an SVG drawn as vector at any scale,
-// or a bitmap through QIcon, which picks an @2x file on high-density screens.
+// A picture of the program's artwork, drawn from bitmaps made for 100 %,
+// 150 % and 200 % (the group pictures are drawn from their SVG sources at
+// build time): it shows the one made for the screen's scale, scaled only
+// between those scales. The bitmap is read at the first paint, so a picture
+// hidden at start (the reveal clock) costs nothing until it is shown.
 class ImageWidget final : public QWidget {
  public:
+  struct Artwork {
+    QString file;  // resource path without scale suffix and extension
+    bool bare;     // bare pixels, not PNG
+  };
+
   ImageWidget(QWidget* parent, std::string_view picture);
-  ~ImageWidget() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  std::unique_ptr<QSvgRenderer> svg_;
-  QIcon bitmap_;
+  Artwork artwork_;
+  QImage image_;
+  QString imageFile_;  // the file image_ was read from
 };
 
 class EditWidget final : public QLineEdit {
@@ -115,9 +126,12 @@ class CalendarWidget final : public QCalendarWidget {
   // Hands a navigation key to the day table (arrows, page keys, Home, End).
   void Navigate(QKeyEvent* event);
   void SetMinDate(QDate date);
+  // Chooses day names for the header that fit the columns.
+  void FitHeader();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FollowPage(int year, int month);
@@ -126,6 +140,48 @@ class CalendarWidget final : public QCalendarWidget {
   TMonthCalendar* calendar_;
   bool clickPending_ = false;
 };
+
+// Holds a month calendar's place until its calendar is built. A calendar is
+// the costliest element of the window (navigation bar, month menu, a table of
+// 49 cells) and both are hidden at start, so the form shows its first frame
+// without them and builds them in idle time right after (BuildCalendarsLater);
+// showing a calendar, or anything else that needs it earlier, builds it at
+// once. The calendar then takes over the placeholder's place, stacking and
+// name, and the element owns it from then on.
+//
+// Until then the placeholder keeps the selected date and the limits as the
+// calendar would: a date outside the limits moves to the nearest limit.
+class CalendarPlaceholder final : public QWidget {
+ public:
+  CalendarPlaceholder(QWidget* parent, TMonthCalendar* calendar);
+  void setVisible(bool visible) override;
+
+  QDate SelectedDate() const { return selected_; }
+  void SetSelectedDate(QDate date);
+  QDate MinimumDate() const { return minimum_; }
+  void SetMinimumDate(QDate date);
+  bool HasMinimum() const { return hasMinimum_; }
+  TMonthCalendar* Calendar() const { return calendar_; }
+
+ private:
+  TMonthCalendar* calendar_;
+  QDate selected_;
+  // QCalendarWidget's own limits until one is set.
+  QDate minimum_ = QDate::fromJulianDay(1);
+  QDate maximum_ = QDate(9999, 12, 31);
+  bool hasMinimum_ = false;
+};
+
+// The calendar behind a month calendar element, built now if it was not yet.
+CalendarWidget* BuiltCalendar(TMonthCalendar& calendar);
+
+// Once the form's client area has been painted for the first time, builds
+// every calendar still waiting in a placeholder, one per idle turn of the
+// event loop, so a pointer move between two builds is handled in between.
+void BuildCalendarsLater(QWidget* client);
+
+// Makes the program's style (Style.cpp) the application's, before any widget.
+void UseProgramStyle();
 
 // Empties the window's title properties (X11's WM_NAME and _NET_WM_NAME).
 // Qt never lets a title be empty: it puts the application name there.

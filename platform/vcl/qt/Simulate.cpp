@@ -112,7 +112,7 @@ void ClickAt(TControl& control, int x, int y) {
 }
 
 void ClickDay(TMonthCalendar& calendar, int day) {
-  auto* view = vclqt::Widget(calendar)->findChild<QTableView*>();
+  auto* view = vclqt::BuiltCalendar(calendar)->findChild<QTableView*>();
   if (view == nullptr) throw std::logic_error("calendar without a day table");
   const QAbstractItemModel* model = view->model();
   bool inMonth = false;
@@ -131,7 +131,7 @@ void ClickDay(TMonthCalendar& calendar, int day) {
 
 void ClickArrow(TMonthCalendar& calendar, Arrow arrow) {
   const char* name = arrow == Arrow::Previous ? "qt_calendar_prevmonth" : "qt_calendar_nextmonth";
-  auto* button = vclqt::Widget(calendar)->findChild<QToolButton*>(QString::fromLatin1(name));
+  auto* button = vclqt::BuiltCalendar(calendar)->findChild<QToolButton*>(QString::fromLatin1(name));
   if (button == nullptr) throw std::logic_error("calendar without its month arrows");
   LeftClick(button, button->rect().center());
 }

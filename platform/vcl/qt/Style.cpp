@@ -1,0 +1,77 @@
+// The program's widget style: the platform's own, with two changes for the
+// month calendars.
+//  - The month arrows are the program's artwork. Qt's calendar asks the style
+//    for them, and the platform style looks them up in the desktop's icon
+//    theme first (reading the theme's index files), which is most of what
+//    building a calendar costs on a desktop, only to fall back to its own
+//    bitmaps here.
+//  - A tool button whose whole face opens a menu (the calendar's month
+//    button) keeps room for its menu arrow: the platform style draws the
+//    arrow into the button's corner over the end of a long month name.
+// Everything else is the platform style's.
+#include <QProxyStyle>
+#include <QStyleOption>
+
+#include "QtBackend.h"
+
+namespace vclqt {
+namespace {
+
+QIcon Artwork(const QString& name) {
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/rendered/%1.png").arg(name), QSize(16, 16));
+  icon.addFile(QStringLiteral(":/rendered/%1@1.5x.png").arg(name), QSize(24, 24));
+  icon.addFile(QStringLiteral(":/rendered/%1@2x.png").arg(name), QSize(32, 32));
+  return icon;
+}
+
+bool ArrowInTheFace(const QStyleOption* option) {
+  const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+  return button != nullptr && (button->features & QStyleOptionToolButton::HasMenu) &&
+         !(button->subControls & QStyle::SC_ToolButtonMenu);
+}
+
+class ProgramStyle final : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
+    if (icon == SP_ArrowLeft) {
+      static const QIcon left = Artwork(QStringLiteral("arrow_left"));
+      return left;
+    }
+    if (icon == SP_ArrowRight) {
+      static const QIcon right = Artwork(QStringLiteral("arrow_right"));
+      return right;
+    }
+    return QProxyStyle::standardIcon(icon, option, widget);
+  }
+
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_ToolButton && ArrowInTheFace(option)) {
+      result.rwidth() += pixelMetric(PM_MenuButtonIndicator, option, widget);
+    }
+    return result;
+  }
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_ToolButtonLabel && ArrowInTheFace(option)) {
+      // The label takes the face left of the arrow's column.
+      auto label = *qstyleoption_cast<const QStyleOptionToolButton*>(option);
+      const int room = pixelMetric(PM_MenuButtonIndicator, option, widget);
+      label.rect = visualRect(label.direction, label.rect, label.rect.adjusted(0, 0, -room, 0));
+      return QProxyStyle::drawControl(element, &label, painter, widget);
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
+}  // namespace
+
+void UseProgramStyle() {
+  // Before any widget exists; the application owns the style.
+  QApplication::setStyle(new ProgramStyle);
+}
+
+}  // namespace vclqt
