@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds Selvora and runs every test:
 #   linux     the core, store and window tests (window tests on Qt's offscreen platform)
-#   windows   core and the real-registry store tests, cross-built with mingw-w64, run under Wine
+#   windows   core, real-registry store, shared window suite and Win32 keyboard tests, cross-built with mingw-w64, run under Wine
 #   sanitizers, fuzz-replay, desktop, atspi, bench-smoke, package: further legs, each run when its script exists
 # Ends with one line "Summary: N passed, N failed" over all legs; exits non-zero when any test fails.
 set -uo pipefail
