@@ -42,6 +42,11 @@ trap cleanup EXIT
 # The window needs a display: a private X server, never the user's.
 start_xvfb "$work" 1280x1024x24 96 || { echo "Xvfb did not start" >&2; exit 1; }
 
+# One Wine server for the whole run, started before anything else uses the
+# prefix: every test case is a Wine process of its own, and a server that
+# ends between them makes each start take seconds.
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p >/dev/null 2>&1
 if ! "$wine64" wineboot -i >"$work/boot.log" 2>&1; then
   cat "$work/boot.log" >&2
   echo "wineboot failed" >&2

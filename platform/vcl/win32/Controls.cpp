@@ -130,7 +130,17 @@ void TControl::BringToFront() {
 
 bool TControl::Enabled() const { return IsWindowEnabled(impl_->hwnd) != FALSE; }
 
-void TControl::SetEnabled(bool enabled) { EnableWindow(impl_->hwnd, enabled ? TRUE : FALSE); }
+void TControl::SetEnabled(bool enabled) {
+  if (!enabled && GetFocus() == impl_->hwnd) {
+    // The focus goes to the form itself. Windows would leave no window with
+    // the focus, and then the keys reach the form as system keys that the
+    // dialog manager ignores: Tab would no longer lead anywhere.
+    impl_->form->holdFocus = true;
+    SetFocus(impl_->form->hwnd);
+    impl_->form->holdFocus = false;
+  }
+  EnableWindow(impl_->hwnd, enabled ? TRUE : FALSE);
+}
 
 void TControl::SetAccessibleName(TextView name) {
   impl_->accessibleName = Text(name);

@@ -78,6 +78,22 @@ int SystemDpi() {
 bool TabKeyActive() { return g_tabKey; }
 const InputSeen& Seen() { return g_seen; }
 
+namespace {
+
+// The first (or last) element Tab can reach, in the design's order.
+HWND EdgeTabItem(HWND form, bool last) {
+  HWND found = nullptr;
+  for (HWND child = GetWindow(form, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+    if ((style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) != (WS_TABSTOP | WS_VISIBLE)) continue;
+    found = child;
+    if (!last) break;
+  }
+  return found;
+}
+
+}  // namespace
+
 void HandleMessage(MSG& msg) {
   switch (msg.message) {
     case WM_MOUSEMOVE:
@@ -97,7 +113,17 @@ void HandleMessage(MSG& msg) {
   const bool tab = msg.message == WM_KEYDOWN && msg.wParam == VK_TAB;
   if (tab) g_tabKey = true;
   HWND top = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  const bool handled = IsOurForm(top) && IsDialogMessageW(top, &msg);
+  bool handled = false;
+  if (tab && msg.hwnd == top && IsOurForm(top) && GetFocus() == top) {
+    // The form itself has the focus (its focused element was disabled): Tab
+    // goes to the first element, Shift+Tab to the last. The dialog manager
+    // finds no element from the form itself.
+    if (HWND target = EdgeTabItem(top, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) {
+      SetFocus(target);
+      handled = true;
+    }
+  }
+  handled = handled || (IsOurForm(top) && IsDialogMessageW(top, &msg));
   if (!handled) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
@@ -213,7 +239,7 @@ LRESULT CALLBACK win32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       }
       return 0;
     case WM_SETFOCUS:
-      FocusFirstElement(*form);
+      if (!form->holdFocus) FocusFirstElement(*form);
       return 0;
     case WM_CLOSE:
       // Closing hides the window; the native windows live as long as the

@@ -84,6 +84,7 @@ struct TFormImpl {
   bool shownBefore = false;
   int designWidth = 0, designHeight = 0;  // client size asked for, 96-dpi units
   HWND lastFocus = nullptr;               // given back when the window is activated again
+  bool holdFocus = false;                 // the form itself takes the focus (its element was disabled)
   unsigned nextControlId = 1000;
   unsigned nextTimerId = 1;
 
