@@ -115,17 +115,15 @@ check "desktop entry starts selvora with the icon named after the application id
 rm -f "$build"/selvora_*.deb
 (cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1 || cat "$work/cpack.log"
 debs=("$build"/selvora_*.deb)
-if [ ! -f "${debs[0]}" ] || [ ${#debs[@]} -ne 1 ]; then
+if ! check "cpack made one selvora_*.deb" test -f "${debs[0]}" -a "${#debs[@]}" -eq 1; then
   cat "$work/cpack.log"
-  echo "FAIL: cpack made one selvora_*.deb"
-  failed=$((failed + 1))
   finish
+  exit 1
 fi
 deb=$work/$(basename "${debs[0]}")
 cp "${debs[0]}" "$deb"
 chmod 644 "$deb"
 echo "built: $(basename "$deb")"
-check "cpack made one selvora_*.deb" true
 
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
