@@ -77,16 +77,23 @@ net_wm_name=$(property "$main" _NET_WM_NAME)
 check "the main window's WM_NAME is empty (found: $wm_name)" '[ "$wm_name" = "\"\"" ]'
 check "the main window's _NET_WM_NAME is empty (found: $net_wm_name)" '[ "$net_wm_name" = "\"\"" ]'
 
-# Über > Copyright, with the menu's access keys.
-xdotool windowactivate --sync "$main" 2>/dev/null
-xdotool key --window "$main" alt+Udiaeresis
-sleep 0.4
-xdotool key c
+# Über > Copyright, with the menu's access keys. A key that arrives while
+# the window manager is still handing the focus over is lost, so the whole
+# choice is tried again (after Escape) when no box came.
 box=
-for _ in $(seq 50); do
-  box=$(windows | grep -vx "$main" | head -n1)
+for _ in 1 2 3; do
+  xdotool windowactivate --sync "$main" 2>/dev/null
+  sleep 0.3
+  xdotool key --window "$main" alt+Udiaeresis
+  sleep 0.5
+  xdotool key c
+  for _ in $(seq 30); do
+    box=$(windows | grep -vx "$main" | head -n1)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
   [ -n "$box" ] && break
-  sleep 0.1
+  xdotool key Escape Escape
 done
 box_title=$( [ -n "$box" ] && property "$box" _NET_WM_NAME || echo "(no box)")
 check "the box of a copy named ALLCAPS started as 'other' is titled Allcaps (found: $box_title)" \
