@@ -42,9 +42,22 @@ if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
 # registry on first use; all of them end with the session. Debian's Python:
 # that is where python3-pyatspi lives. What the buses say goes to a log,
 # shown when something fails.
-timeout 180 dbus-run-session -- /usr/bin/python3 tests/atspi/atspi_check.py "$binary" 2>"$WORK/stderr.log" |
-  grep --line-buffered -v '^SpiRegistry daemon is running' | tee "$WORK/out.log"
-status=${PIPESTATUS[0]}
+run_check() {
+  timeout 180 dbus-run-session -- /usr/bin/python3 tests/atspi/atspi_check.py "$binary" 2>"$WORK/stderr.log" |
+    grep --line-buffered -v '^SpiRegistry daemon is running' | tee "$WORK/out.log"
+  status=${PIPESTATUS[0]}
+}
+run_check
+# On a loaded machine the program has now and then found no X server on the
+# display that had just answered; that says nothing about accessibility, so
+# the check runs once more on a new server, and says so.
+if grep -q 'could not connect to display' "$WORK/out.log" "$WORK/stderr.log" 2>/dev/null; then
+  echo "retry: the program could not reach $DISPLAY; once more on a new X server"
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  start_xvfb "$WORK" 1280x1024x24 || { echo "FAIL: Xvfb did not start"; echo "atspi: 0 passed, 1 failed"; exit 1; }
+  run_check
+fi
 [ "$status" -eq 0 ] || grep -v 'Failed to set fd limit' "$WORK/stderr.log"
 if ! grep -qE '^atspi: [0-9]+ passed, [0-9]+ failed' "$WORK/out.log"; then
   echo "FAIL: the AT-SPI check ended early (status $status)"
