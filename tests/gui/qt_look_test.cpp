@@ -1,10 +1,12 @@
 // What the Qt widgets make of the design: the window font everywhere (the
 // calendars' inner widgets included), the forecast calendar's greyed days
-// and today's mark, and real boxes that show text literally.
+// and today's mark, real boxes that show text literally, and the artwork:
+// pictures, the style's own icons and the window icon, at every scale.
 #include <QCalendarWidget>
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QTextCharFormat>
+#include <QStyle>
 #include <QTimer>
 #include <stdexcept>
 #include <string>
@@ -13,6 +15,16 @@
 
 namespace selvora::testing {
 namespace {
+
+// Anything other than the top-left pixel counts as drawn.
+bool Drawn(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) != image.pixel(0, 0)) return true;
+    }
+  }
+  return false;
+}
 
 TEST_F(WindowTest, WindowFontIsTahomaElevenPixelsInEveryElement) {
   const QFont font = vclqt::Client(*form)->font();
@@ -61,13 +73,7 @@ TEST_F(WindowTest, RealBoxesShowMarkupLiterallyUnderTheApplicationTitle) {
 
 TEST_F(WindowTest, PicturesComeFromTheArtworkByNameAndAnUnknownNameIsRefused) {
   for (const TImage* image : {form->Image1, form->Image6, form->Image7, form->Image8}) {
-    // Anything other than the background in the corner counts as drawn.
-    const QImage drawn = W(image)->grab().toImage();
-    bool painted = false;
-    for (int y = 0; y < drawn.height() && !painted; ++y) {
-      for (int x = 0; x < drawn.width() && !painted; ++x) painted = drawn.pixel(x, y) != drawn.pixel(0, 0);
-    }
-    EXPECT_TRUE(painted) << image->Name() << " (" << image->Picture() << ") draws nothing";
+    EXPECT_TRUE(Drawn(W(image)->grab().toImage())) << image->Name() << " (" << image->Picture() << ") draws nothing";
   }
   const std::size_t before = form->Components().size();
   try {
@@ -77,6 +83,30 @@ TEST_F(WindowTest, PicturesComeFromTheArtworkByNameAndAnUnknownNameIsRefused) {
     EXPECT_NE(std::string(error.what()).find("group7"), std::string::npos) << error.what();
   }
   EXPECT_EQ(form->Components().size(), before) << "nothing half-made stays on the form";
+}
+
+TEST_F(WindowTest, StyleIconsAndWindowIconAreDrawnAtEveryScale) {
+  const QStyle* style = QApplication::style();
+  const struct {
+    const char* name;
+    QIcon icon;
+  } icons[] = {
+      {"month back", style->standardIcon(QStyle::SP_ArrowLeft)},
+      {"month on", style->standardIcon(QStyle::SP_ArrowRight)},
+      {"menu bar overflow", style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)},
+      {"window", QApplication::windowIcon()},
+  };
+  for (const auto& [name, icon] : icons) {
+    for (const double scale : {1.0, 1.5, 2.0}) {
+      const QPixmap pixmap = icon.pixmap(QSize(16, 16), scale);
+      const int pixels = static_cast<int>(16 * scale);
+      EXPECT_EQ(pixmap.size(), QSize(pixels, pixels)) << name << " at " << scale;
+      EXPECT_TRUE(Drawn(pixmap.toImage())) << name << " at " << scale << " draws nothing";
+    }
+  }
+  for (const int size : {32, 48, 64}) {
+    EXPECT_TRUE(Drawn(QApplication::windowIcon().pixmap(size).toImage())) << "window icon at " << size;
+  }
 }
 
 }  // namespace

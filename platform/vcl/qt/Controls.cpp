@@ -80,31 +80,28 @@ bool TabReason(const QFocusEvent* event) {
 bool FocusMovedByTabKey(const QFocusEvent* event) { return TabReason(event) && TabKeyWatch::Active(); }
 
 // The artwork in the compiled-in resources, by its name in the design: the
-// file without its scale suffix and extension. The group pictures are bare
-// pixels (drawn from their SVG sources at build time), the reveal clock's
-// frames PNG images.
-using Artwork = vclqt::ImageWidget::Artwork;
-
-Artwork ArtworkFile(std::string_view picture) {
-  static constexpr std::string_view kGroups[] = {"group1", "group2", "group3", "group4", "group5", "group6"};
-  const QString name = QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size()));
-  if (std::find(std::begin(kGroups), std::end(kGroups), picture) != std::end(kGroups)) {
-    return {QStringLiteral(":/rendered/") + name, true};
+// file without its scale suffix and extension, all of it bare pixels (the
+// group pictures drawn from their SVG sources at build time, the reveal
+// clock's frames kept from their finished images).
+QString ArtworkFile(std::string_view picture) {
+  static constexpr std::string_view kPictures[] = {"group1", "group2", "group3",     "group4",
+                                                   "group5", "group6", "clock", "clock_arrow"};
+  if (std::find(std::begin(kPictures), std::end(kPictures), picture) == std::end(kPictures)) {
+    throw std::invalid_argument("no such picture in the artwork: " + std::string(picture));
   }
-  if (picture == "clock" || picture == "clock_arrow") return {QStringLiteral(":/") + name, false};
-  throw std::invalid_argument("no such picture in the artwork: " + std::string(picture));
+  return QStringLiteral(":/rendered/") + QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size()));
 }
 
 // The bitmap made for a screen scale: 100 %, 150 % or 200 %, the nearest
 // one at or above the scale, so a picture is never scaled up.
-QString ForScale(const Artwork& artwork, double scale) {
+QString ForScale(const QString& artwork, double scale) {
   const QString suffix = scale <= 1.0 ? QString() : scale <= 1.5 ? QStringLiteral("@1.5x") : QStringLiteral("@2x");
-  return artwork.file + suffix + (artwork.bare ? QStringLiteral(".argb32") : QStringLiteral(".png"));
+  return artwork + suffix + QStringLiteral(".argb32");
 }
 
-// A square picture of bare pixels (premultiplied ARGB, 4 bytes each) from
-// the resources, used in place where the resource is stored uncompressed.
-QImage BarePixels(const QString& file) {
+}  // namespace
+
+QImage vclqt::BarePixels(const QString& file) {
   const QResource resource(file);
   const QByteArray bytes = resource.uncompressedData();
   const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(bytes.size()) / 4)));
@@ -117,8 +114,6 @@ QImage BarePixels(const QString& file) {
                        reinterpret_cast<quintptr>(bytes.constData()) % 4 == 0;
   return inPlace ? image : image.copy();
 }
-
-}  // namespace
 
 // --- TControl ---------------------------------------------------------------------
 
@@ -225,11 +220,14 @@ vclqt::ImageWidget::ImageWidget(QWidget* parent, std::string_view picture)
 void vclqt::ImageWidget::paintEvent(QPaintEvent*) {
   const QString wanted = ForScale(artwork_, devicePixelRatioF());
   if (wanted != imageFile_) {
-    image_ = artwork_.bare ? BarePixels(wanted) : QImage(wanted);
+    image_ = BarePixels(wanted);
     imageFile_ = wanted;
   }
   QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // Smooth filtering only where the bitmap must be scaled: with it set, the
+  // raster engine blends even an unscaled picture through its filtering path
+  // and splits a picture this size over worker threads started just for it.
+  if (image_.size() != size() * devicePixelRatioF()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(rect(), image_);
 }
 

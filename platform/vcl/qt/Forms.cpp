@@ -17,7 +17,6 @@
 // The artwork is compiled into this library; a static library's resources
 // must be registered by hand. Outside any namespace, as Qt requires.
 static void RegisterArtwork() {
-  Q_INIT_RESOURCE(resources);
   Q_INIT_RESOURCE(rendered);
 }
 
@@ -138,8 +137,8 @@ void TForm::Close() { impl_->window->close(); }
 
 namespace {
 
-// The window icon from its pre-rendered sizes (resources/icon), each read
-// only when asked for: an X11 window manager gets them when the window is
+// The window icon from its pre-rendered sizes (resources/icon, kept as bare
+// pixels), each read only when asked for: an X11 window gets them when it is
 // made, a platform that shows no window icon never reads one.
 class ProgramIcon final : public QIconEngine {
  public:
@@ -147,8 +146,7 @@ class ProgramIcon final : public QIconEngine {
     const int wanted = std::max(size.width(), size.height());
     const int* best = std::find_if(std::begin(kSizes), std::end(kSizes), [&](int s) { return s >= wanted; });
     const int pick = best != std::end(kSizes) ? *best : kSizes[std::size(kSizes) - 1];
-    QPixmap pixmap;
-    pixmap.load(QStringLiteral(":/icon/selvora-%1.png").arg(pick));  // kept in QPixmapCache
+    QPixmap pixmap = QPixmap::fromImage(vclqt::BarePixels(QStringLiteral(":/rendered/selvora-%1.argb32").arg(pick)));
     if (pixmap.size() != size) pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return pixmap;
   }

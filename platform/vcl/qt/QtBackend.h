@@ -78,6 +78,12 @@ class LabelWidget final : public QLabel {
   QString accessiblePrefix_, placeholder_, unsetText_;
 };
 
+// A square bitmap of the artwork kept as bare pixels in the compiled-in
+// resources (premultiplied ARGB, 4 bytes each, no header): shown without
+// decoding, and without the image format plugins that reading any image
+// file loads. A null image when the resource is missing or not square.
+QImage BarePixels(const QString& file);
+
 // A picture of the program's artwork, drawn from bitmaps made for 100 %,
 // 150 % and 200 % (the group pictures are drawn from their SVG sources at
 // build time): it shows the one made for the screen's scale, scaled only
@@ -85,18 +91,13 @@ class LabelWidget final : public QLabel {
 // hidden at start (the reveal clock) costs nothing until it is shown.
 class ImageWidget final : public QWidget {
  public:
-  struct Artwork {
-    QString file;  // resource path without scale suffix and extension
-    bool bare;     // bare pixels, not PNG
-  };
-
   ImageWidget(QWidget* parent, std::string_view picture);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  Artwork artwork_;
+  QString artwork_;  // resource path without scale suffix and extension
   QImage image_;
   QString imageFile_;  // the file image_ was read from
 };

@@ -1,10 +1,12 @@
-// The program's widget style: the platform's own, with two changes for the
-// month calendars.
-//  - The month arrows are the program's artwork. Qt's calendar asks the style
-//    for them, and the platform style looks them up in the desktop's icon
-//    theme first (reading the theme's index files), which is most of what
-//    building a calendar costs on a desktop, only to fall back to its own
-//    bitmaps here.
+// The program's widget style: the platform's own, with these changes.
+//  - The calendar's month arrows and the menu bar's overflow button are the
+//    program's artwork. Qt asks the style for them when it builds a calendar
+//    or the menu bar, and the platform style looks them up in the desktop's
+//    icon theme first (reading the theme's index files), which is most of
+//    what building a calendar costs on a desktop and a good part of a menu
+//    bar, only to fall back to its own bitmaps here. The overflow button
+//    shows only when the menus do not fit the bar, which they always do in
+//    this window, so its icon is asked for and never drawn.
 //  - A tool button whose whole face opens a menu (the calendar's month
 //    button) keeps room for its menu arrow: the platform style draws the
 //    arrow into the button's corner over the end of a long month name.
@@ -17,11 +19,13 @@
 namespace vclqt {
 namespace {
 
+// A 16-pixel icon from its bitmaps for 100, 150 and 200 %, bare pixels: an
+// icon read from image files would load every image format plugin there is.
 QIcon Artwork(const QString& name) {
   QIcon icon;
-  icon.addFile(QStringLiteral(":/rendered/%1.png").arg(name), QSize(16, 16));
-  icon.addFile(QStringLiteral(":/rendered/%1@1.5x.png").arg(name), QSize(24, 24));
-  icon.addFile(QStringLiteral(":/rendered/%1@2x.png").arg(name), QSize(32, 32));
+  for (const QString& suffix : {QString(), QStringLiteral("@1.5x"), QStringLiteral("@2x")}) {
+    icon.addPixmap(QPixmap::fromImage(BarePixels(QStringLiteral(":/rendered/%1%2.argb32").arg(name, suffix))));
+  }
   return icon;
 }
 
@@ -41,6 +45,10 @@ class ProgramStyle final : public QProxyStyle {
     if (icon == SP_ArrowRight) {
       static const QIcon right = Artwork(QStringLiteral("arrow_right"));
       return right;
+    }
+    if (icon == SP_ToolBarHorizontalExtensionButton) {
+      static const QIcon more = Artwork(QStringLiteral("menu_more"));
+      return more;
     }
     return QProxyStyle::standardIcon(icon, option, widget);
   }

@@ -1,15 +1,17 @@
-// Build tool of the Qt backend: draws one SVG picture of the artwork into
-// bitmaps at 100 %, 150 % and 200 % of its size, with Qt's own SVG renderer,
-// so the bitmaps the window shows are what drawing the SVG at run time gave.
+// Build tool of the Qt backend: keeps the program's artwork as bare pixels,
+// the form the window shows them in (premultiplied 32-bit ARGB in this
+// machine's byte order, rows top to bottom, square, no header), so showing
+// a picture costs no decoding and loads no image format plugin.
 //
-//   selvora_render_artwork SOURCE.svg SIZE OUTPUT png|argb32
+//   selvora_render_artwork SOURCE.svg SIZE OUTPUT
+//   selvora_render_artwork --bare SOURCE.png OUTPUT.argb32
 //
-// Writes OUTPUT.EXT (SIZE pixels square), OUTPUT@1.5x.EXT and OUTPUT@2x.EXT.
-// "argb32" files hold the bare pixels as the window draws them (premultiplied
-// 32-bit ARGB in this machine's byte order, rows top to bottom, no header),
-// so showing one costs no decoding; "png" files are ordinary PNG images.
-// It draws nothing but the picture: no background, antialiased as the window
-// drew it. Needs no window system: it only paints into images.
+// The first form draws the SVG picture with Qt's own SVG renderer into
+// OUTPUT.argb32 (SIZE pixels square), OUTPUT@1.5x.argb32 and
+// OUTPUT@2x.argb32: nothing but the picture, no background, antialiased as
+// the window drew it. The second keeps a finished square PNG image (the
+// reveal clock's frames, the window icon's sizes) as it is. Needs no window
+// system: it only paints into images.
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -18,16 +20,31 @@
 #include <cstdlib>
 #include <cstring>
 
-int main(int argc, char** argv) {
-  if (argc != 5 || (std::strcmp(argv[4], "png") != 0 && std::strcmp(argv[4], "argb32") != 0)) {
-    std::fputs("usage: selvora_render_artwork SOURCE.svg SIZE OUTPUT png|argb32\n", stderr);
-    return 2;
+namespace {
+
+bool WriteBare(const QImage& image, const QString& file) {
+  QFile out(file);
+  const auto bytes = static_cast<qint64>(image.sizeInBytes());
+  return image.format() == QImage::Format_ARGB32_Premultiplied && image.width() == image.height() &&
+         image.bytesPerLine() == image.width() * 4 && out.open(QIODevice::WriteOnly) &&
+         out.write(reinterpret_cast<const char*>(image.constBits()), bytes) == bytes;
+}
+
+int KeepPng(const char* source, const char* output) {
+  const QImage image(QString::fromLocal8Bit(source), "PNG");
+  if (image.isNull() ||
+      !WriteBare(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), QString::fromLocal8Bit(output))) {
+    std::fprintf(stderr, "selvora_render_artwork: cannot keep %s as bare pixels in %s\n", source, output);
+    return 1;
   }
-  QSvgRenderer svg(QString::fromLocal8Bit(argv[1]));
-  const int size = std::atoi(argv[2]);
-  const bool raw = std::strcmp(argv[4], "argb32") == 0;
+  return 0;
+}
+
+int DrawSvg(const char* source, const char* sizeText, const char* output) {
+  QSvgRenderer svg(QString::fromLocal8Bit(source));
+  const int size = std::atoi(sizeText);
   if (!svg.isValid() || size <= 0) {
-    std::fprintf(stderr, "selvora_render_artwork: cannot draw %s at %s px\n", argv[1], argv[2]);
+    std::fprintf(stderr, "selvora_render_artwork: cannot draw %s at %s px\n", source, sizeText);
     return 1;
   }
   const struct {
@@ -43,21 +60,22 @@ int main(int argc, char** argv) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     svg.render(&painter, QRectF(0, 0, pixels, pixels));
     painter.end();
-    const QString file =
-        QString::fromLocal8Bit(argv[3]) + QLatin1String(s.suffix) + QLatin1Char('.') + QLatin1String(argv[4]);
-    bool written = false;
-    if (raw) {
-      QFile out(file);
-      const auto bytes = static_cast<qint64>(image.sizeInBytes());
-      written = image.bytesPerLine() == pixels * 4 && out.open(QIODevice::WriteOnly) &&
-                out.write(reinterpret_cast<const char*>(image.constBits()), bytes) == bytes;
-    } else {
-      written = image.save(file, "PNG");
-    }
-    if (!written) {
+    const QString file = QString::fromLocal8Bit(output) + QLatin1String(s.suffix) + QStringLiteral(".argb32");
+    if (!WriteBare(image, file)) {
       std::fprintf(stderr, "selvora_render_artwork: cannot write %s\n", qPrintable(file));
       return 1;
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--bare") == 0) return KeepPng(argv[2], argv[3]);
+  if (argc == 4 && argv[1][0] != '-') return DrawSvg(argv[1], argv[2], argv[3]);
+  std::fputs("usage: selvora_render_artwork SOURCE.svg SIZE OUTPUT\n"
+             "       selvora_render_artwork --bare SOURCE.png OUTPUT.argb32\n",
+             stderr);
+  return 2;
 }
