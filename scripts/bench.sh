@@ -188,8 +188,8 @@ windows_under_wine() {
   echo "$exe: $size bytes, of which resources (pictures, icon, manifest, version) $resources bytes"
   row "Windows executable size (x86_64, stripped)" "none set" \
     "$(awk -v s="$size" -v r="$resources" 'BEGIN { printf "%.2f MiB (%d bytes; resources %.2f MiB, code and data %.2f MiB)", s / 1048576, s, r / 1048576, (s - r) / 1048576 }')" "-"
-  mkdir "$work/wine-prefix"
-  if ! new_wine_prefix "$work/wine-prefix" 96 >/dev/null; then
+  mkdir "$WORK/wine-prefix"
+  if ! new_wine_prefix "$WORK/wine-prefix" 96 >/dev/null; then
     row "Windows start-up to first paint (Wine)" "none set" "no Wine prefix" "-"
     return
   fi

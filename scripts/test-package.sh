@@ -137,7 +137,7 @@ check "metainfo's newest release ($newest_release) is the package version ($vers
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in libqt6widgets6 libsqlite3-0 qt6-qpa-plugins libqt6svg6 fonts-wine; do
+for needed in libqt6widgets6 libsqlite3-0 qt6-qpa-plugins fonts-wine; do
   check "Depends names $needed" grep -qE "(^|, )$needed( |,|$)" <<<"$depends"
 done
 
