@@ -23,7 +23,6 @@
 // No operation waits long: two copies of the program take turns through a
 // busy handler with a deadline. A read that runs past it fails loudly
 // (ReadDataFailed), a write with the save error; neither freezes the window.
-#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -43,12 +42,14 @@
 #include "hive_path.h"
 #include "registry_common.h"
 #include "registry_fold.h"
+#include "sqlite_library.h"
 
 using selvora::ERegistryException;
 using selvora::RegistryRoot;
 using selvora::Text;
 using selvora::TextView;
 namespace reg = selvora::registry;
+using reg::Sqlite;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -123,10 +124,12 @@ bool CouldNotReach(int rc) {
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) {
-    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    rc_ = Sqlite().prepare_v2(db, sql, -1, &stmt_, nullptr);
     if (rc_ != SQLITE_OK) stmt_ = nullptr;
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() {
+    if (stmt_ != nullptr) Sqlite().finalize(stmt_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -137,15 +140,15 @@ class Statement {
 
   bool Bind(int index, const std::vector<unsigned char>& blob) {
     // An empty blob is still a value, not SQL NULL (a REG_BINARY may be empty).
-    rc_ = blob.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
-                       : sqlite3_bind_blob64(stmt_, index, blob.data(), blob.size(), SQLITE_TRANSIENT);
+    rc_ = blob.empty() ? Sqlite().bind_zeroblob(stmt_, index, 0)
+                       : Sqlite().bind_blob64(stmt_, index, blob.data(), blob.size(), SQLITE_TRANSIENT);
     return rc_ == SQLITE_OK;
   }
-  bool Bind(int index, sqlite3_int64 value) { return (rc_ = sqlite3_bind_int64(stmt_, index, value)) == SQLITE_OK; }
+  bool Bind(int index, sqlite3_int64 value) { return (rc_ = Sqlite().bind_int64(stmt_, index, value)) == SQLITE_OK; }
   bool Bind(int index, const char* text) {
-    return (rc_ = sqlite3_bind_text(stmt_, index, text, -1, SQLITE_STATIC)) == SQLITE_OK;
+    return (rc_ = Sqlite().bind_text(stmt_, index, text, -1, SQLITE_STATIC)) == SQLITE_OK;
   }
-  int Step() { return rc_ = sqlite3_step(stmt_); }
+  int Step() { return rc_ = Sqlite().step(stmt_); }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
@@ -162,12 +165,13 @@ class Connection {
 
   int Open(const std::string& name, int flags) {
     Close();
-    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (!reg::LoadSqlite()) return SQLITE_CANTOPEN;  // loaded by Impl::Open; this only guards
+    const int rc = Sqlite().open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) Close();
     return rc;
   }
   void Close() {
-    sqlite3_close_v2(db_);
+    if (db_ != nullptr) Sqlite().close_v2(db_);
     db_ = nullptr;
   }
   sqlite3* get() const { return db_; }
@@ -183,7 +187,7 @@ struct Found {
 };
 
 Found Exec(sqlite3* db, const char* sql) {
-  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  const int rc = Sqlite().exec(db, sql, nullptr, nullptr, nullptr);
   return {rc == SQLITE_OK, rc};
 }
 
@@ -191,14 +195,14 @@ Found Exec(sqlite3* db, const char* sql) {
 Found QueryInt(sqlite3* db, const char* sql, sqlite3_int64& value) {
   Statement st(db, sql);
   if (!st || st.Step() != SQLITE_ROW) return {false, st.rc()};
-  value = sqlite3_column_int64(st.get(), 0);
+  value = Sqlite().column_int64(st.get(), 0);
   return {true, SQLITE_OK};
 }
 
 Found QueryText(sqlite3* db, const char* sql, std::string& value) {
   Statement st(db, sql);
   if (!st || st.Step() != SQLITE_ROW) return {false, st.rc()};
-  const unsigned char* text = sqlite3_column_text(st.get(), 0);
+  const unsigned char* text = Sqlite().column_text(st.get(), 0);
   value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
   return {true, SQLITE_OK};
 }
@@ -212,7 +216,7 @@ Found ReadSchema(sqlite3* db, SchemaRows& rows) {
   if (!st) return {false, st.rc()};
   while (st.Step() == SQLITE_ROW) {
     std::array<std::string, 4> row;
-    for (int c = 0; c < 4; ++c) row[static_cast<std::size_t>(c)] = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), c));
+    for (int c = 0; c < 4; ++c) row[static_cast<std::size_t>(c)] = reinterpret_cast<const char*>(Sqlite().column_text(st.get(), c));
     rows.push_back(std::move(row));
   }
   return {st.rc() == SQLITE_DONE, st.rc()};
@@ -224,11 +228,11 @@ const SchemaRows& OurSchema() {
   static const SchemaRows rows = [] {
     SchemaRows made;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (Sqlite().open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        Sqlite().exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
       ReadSchema(db, made);
     }
-    sqlite3_close(db);
+    Sqlite().close(db);
     return made;
   }();
   return rows;
@@ -244,7 +248,7 @@ Found SwitchToWal(sqlite3* db, Clock::time_point deadline) {
     const Found found = QueryText(db, "PRAGMA journal_mode = WAL", mode);
     if (found.ok) return {mode == "wal", SQLITE_OK};
     if ((found.rc & 0xFF) != SQLITE_BUSY || Clock::now() >= deadline) return found;
-    sqlite3_sleep(2);
+    Sqlite().sleep(2);
   }
 }
 
@@ -346,7 +350,7 @@ struct TRegistry::Impl {
   static int OnBusy(void* self, int /*count*/) {
     auto* impl = static_cast<Impl*>(self);
     if (Clock::now() >= impl->deadline) return 0;
-    sqlite3_sleep(1);
+    Sqlite().sleep(1);
     return 1;
   }
 
@@ -365,7 +369,7 @@ struct TRegistry::Impl {
     bool folded = false;
     if (open && SizeOf(real + "-wal") > 0) {
       WaitAtMost(kFoldBudget);
-      folded = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+      folded = Sqlite().wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
     }
     const bool changedByUs = open && (wrote || folded);
     conn.Close();
@@ -430,13 +434,13 @@ bool TRegistry::Impl::Connect() {
     return false;
   }
   db = conn.get();
-  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  Sqlite().db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  Sqlite().db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  Sqlite().db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   // The log is folded by Close, at the end of an operation, not by SQLite
   // at every close of a connection.
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  sqlite3_busy_handler(db, &Impl::OnBusy, this);
+  Sqlite().db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  Sqlite().busy_handler(db, &Impl::OnBusy, this);
   // Commits are not flushed to the disk one by one; the fold at the end of
   // each save flushes the log and the database (see the README on what a
   // power cut can cost).
@@ -445,6 +449,13 @@ bool TRegistry::Impl::Connect() {
 
 bool TRegistry::Impl::Open(bool canCreate) {
   if (access == HiveAccess::ReadOnly) return false;  // a user without rights on the machine's key
+  // Every hive needs SQLite, loaded here the first time: without it (a broken
+  // installation) the hive cannot be reached, a month pick says so, and
+  // nothing is created for it.
+  if (!reg::LoadSqlite()) {
+    unreachable = true;
+    return false;
+  }
   const reg::HivePath path = reg::PrepareHivePath(file, canCreate);
   if (path.verdict != reg::PathVerdict::Ours) {
     unreachable = path.verdict == reg::PathVerdict::Failed;
@@ -456,7 +467,7 @@ bool TRegistry::Impl::Open(bool canCreate) {
   // is writing back at this very moment; a second look settles that.
   Contents contents = Recognise();
   for (int retry = 0; contents == Contents::Foreign && retry < 2; ++retry) {
-    sqlite3_sleep(2);
+    Sqlite().sleep(2);
     contents = Recognise();
   }
   if (contents == Contents::Unreachable) unreachable = true;
@@ -546,7 +557,7 @@ bool TRegistry::Impl::CreateSchema() {
 bool TRegistry::Impl::Stamp() {
   Statement update(db, "UPDATE hive_key SET fold = randomblob(16) WHERE root = ?1");
   if (!update || !update.Bind(1, kIdentityRoot) || update.Step() != SQLITE_DONE) return Note({false, update.rc()});
-  if (sqlite3_changes(db) > 0) return true;
+  if (Sqlite().changes(db) > 0) return true;
   Statement insert(db, "INSERT INTO hive_key(root, path, fold) VALUES(?1, randomblob(16), randomblob(16))");
   if (!insert || !insert.Bind(1, kIdentityRoot) || insert.Step() != SQLITE_DONE) return Note({false, insert.rc()});
   return true;
@@ -571,7 +582,7 @@ bool TRegistry::Impl::FindKey(const std::vector<unsigned char>& fold, bool canCr
     Statement select(db, "SELECT id FROM hive_key WHERE root = ?1 AND fold = ?2");
     if (!select || !select.Bind(1, rootName) || !select.Bind(2, fold)) return Note({false, select.rc()});
     if (select.Step() != SQLITE_ROW) return Note({false, select.rc() == SQLITE_DONE ? SQLITE_OK : select.rc()});
-    key = sqlite3_column_int64(select.get(), 0);
+    key = Sqlite().column_int64(select.get(), 0);
     return true;
   };
   // Reading first keeps an ordinary open free of any write.
@@ -658,10 +669,10 @@ Text TRegistry::ReadString(TextView rawName) {
     if (CouldNotReach(select.rc())) throw ERegistryException::ReadDataFailed(rawName);
     return {};  // the hive turned out damaged after all: nothing can be found in it
   }
-  const auto type = static_cast<std::uint32_t>(sqlite3_column_int64(select.get(), 0));
+  const auto type = static_cast<std::uint32_t>(Sqlite().column_int64(select.get(), 0));
   if (!reg::IsTextType(type)) throw ERegistryException::InvalidDataType(rawName);
-  const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(select.get(), 1));
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 1));
+  const auto* data = static_cast<const unsigned char*>(Sqlite().column_blob(select.get(), 1));
+  const auto size = static_cast<std::size_t>(Sqlite().column_bytes(select.get(), 1));
   return reg::DecodeText(data, size);
 }
 
