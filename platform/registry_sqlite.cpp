@@ -155,7 +155,8 @@ class Statement {
   int rc_ = SQLITE_OK;
 };
 
-// A connection, closed on every path.
+// A connection, closed on every path. Opened only after Impl::Open has
+// loaded SQLite.
 class Connection {
  public:
   Connection() = default;
@@ -165,7 +166,6 @@ class Connection {
 
   int Open(const std::string& name, int flags) {
     Close();
-    if (!reg::LoadSqlite()) return SQLITE_CANTOPEN;  // loaded by Impl::Open; this only guards
     const int rc = Sqlite().open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) Close();
     return rc;

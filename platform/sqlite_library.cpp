@@ -41,7 +41,11 @@ bool LoadSqlite() {
            Find(library, "sqlite3_column_text", found.column_text) &&
            Find(library, "sqlite3_column_blob", found.column_blob) &&
            Find(library, "sqlite3_column_bytes", found.column_bytes);
-  if (loaded) api = found;
+  if (loaded) {
+    api = found;
+  } else {
+    dlclose(library);  // not SQLite after all; the next call looks again
+  }
   return loaded;
 }
 

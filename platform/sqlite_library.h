@@ -1,7 +1,7 @@
 // SQLite for the hive, loaded when the first hive is opened instead of when
 // the program starts. Debian's libsqlite3 is linked "bind now": merely
 // linking it makes the dynamic loader resolve some 1,600 of its symbols
-// before main, about 2 M instructions on every start, for a library the
+// before main, about 1.6 M instructions on every start, for a library the
 // window needs only once the user picks a month.
 //
 // Holds only the functions the hive uses, under their names without the
