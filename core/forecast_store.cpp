@@ -9,13 +9,21 @@ ForecastStore::ForecastStore(AccessorFactory makeAccessor) : makeAccessor_(std::
   if (!makeAccessor_) throw std::invalid_argument("ForecastStore needs an accessor factory");
 }
 
-std::unique_ptr<RegistryAccessor> ForecastStore::OpenAccessor() const {
+std::unique_ptr<RegistryAccessor> ForecastStore::OpenAccessor(Purpose purpose) const {
   auto accessor = makeAccessor_();
   accessor->SetRootKey(RegistryRoot::LocalMachine);
-  // The result is deliberately not consulted: a key that cannot be opened
-  // makes the read find nothing and the write fail, which is what the user
-  // should see.
-  accessor->OpenKey(kKey, /*canCreate=*/true);
+  // A key that cannot be opened at all makes the read find nothing and the
+  // write fail, which is what the user should see. But with User Account
+  // Control a standard user, and an administrator who did not elevate,
+  // cannot open the machine's key for all access, though they may read it
+  // (and, where the installer granted it, set values in it): each operation
+  // then opens the existing key with just the rights it needs, so stored
+  // forecasts are found, never drawn anew. Without the right to set values
+  // a save fails with its error and writes nothing.
+  if (!accessor->OpenKey(kKey, /*canCreate=*/true)) {
+    accessor->OpenExistingKey(kKey, purpose == Purpose::Load ? RegistryAccessor::KeyRights::Read
+                                                             : RegistryAccessor::KeyRights::ReadAndSetValues);
+  }
   return accessor;
 }
 
@@ -24,7 +32,7 @@ std::unique_ptr<RegistryAccessor> ForecastStore::OpenAccessor() const {
 // as a bare English text, and never as "nothing stored".
 Text ForecastStore::Load(TextView recordName) const {
   try {
-    return OpenAccessor()->ReadString(recordName);
+    return OpenAccessor(Purpose::Load)->ReadString(recordName);
   } catch (const ERegistryException&) {
     throw;
   } catch (const std::exception&) {
@@ -34,7 +42,7 @@ Text ForecastStore::Load(TextView recordName) const {
 
 void ForecastStore::Save(TextView recordName, TextView forecast) const {
   try {
-    OpenAccessor()->WriteString(recordName, forecast);
+    OpenAccessor(Purpose::Save)->WriteString(recordName, forecast);
   } catch (const ERegistryException&) {
     throw;
   } catch (const std::exception&) {

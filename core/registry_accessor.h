@@ -44,6 +44,15 @@ class RegistryAccessor {
   // unusable store); reads then find nothing and writes fail.
   virtual bool OpenKey(TextView key, bool canCreate) = 0;
 
+  // Opens an existing key with no more than the rights asked for: reading,
+  // or reading and setting values. For a user who may not open the key for
+  // all access (OpenKey refused) but holds these rights, as the installer
+  // grants the local Users group. Returns false when not even that is
+  // possible; writes through a key opened for Read fail. An accessor that
+  // knows no such rights keeps the default: never.
+  enum class KeyRights { Read, ReadAndSetValues };
+  virtual bool OpenExistingKey(TextView /*key*/, KeyRights /*rights*/) { return false; }
+
   // The text value's data, or empty text when there is no open key or no
   // value of that name. Throws InvalidDataType when the value exists with a
   // type that is not text, and ReadDataFailed when the store is there but

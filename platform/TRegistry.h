@@ -6,8 +6,10 @@
 // unit), and text values are UTF-16 with a terminating zero.
 //
 // Two backends, chosen when the program is built:
-// - Windows: the real registry (RegCreateKeyExW with KEY_ALL_ACCESS,
-//   RegQueryValueExW, RegSetValueExW).
+// - Windows: the real registry in its 32-bit view (RegCreateKeyExW with
+//   KEY_ALL_ACCESS | KEY_WOW64_32KEY, RegQueryValueExW, RegSetValueExW), and
+//   opens with fewer rights (KEY_READ, KEY_SET_VALUE) for users who may not
+//   open the key for all access.
 // - Elsewhere: an emulated machine hive, one SQLite file in the user's data
 //   folder, the way a Wine prefix keeps HKEY_LOCAL_MACHINE per user. Tests
 //   hand the accessor another file. A hive that is busy past a short wait
@@ -43,6 +45,9 @@ class TRegistry final : public selvora::RegistryAccessor {
 
   void SetRootKey(selvora::RegistryRoot root) override;
   bool OpenKey(selvora::TextView key, bool canCreate) override;
+#if defined(_WIN32)
+  bool OpenExistingKey(selvora::TextView key, KeyRights rights) override;
+#endif
   void CloseKey();
 
   selvora::Text ReadString(selvora::TextView name) override;

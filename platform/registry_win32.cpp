@@ -1,6 +1,8 @@
-// The real registry of this machine. HKEY_LOCAL_MACHINE paths land in the
-// registry view of the executable (WOW64 redirection applies to a 32-bit
-// build), which is where earlier builds kept their forecasts too.
+// The real registry of this machine, always in its 32-bit view: the program
+// Selvora replaces is a 32-bit executable, so on 64-bit Windows its
+// HKEY_LOCAL_MACHINE\SOFTWARE\DERIVIDIDE lies in SOFTWARE\WOW6432Node. The
+// 32-bit view names that same key from a 32-bit and from a 64-bit build, on
+// 32-bit and on 64-bit Windows alike, so both programs share one store.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -18,6 +20,9 @@ using selvora::TextView;
 namespace reg = selvora::registry;
 
 namespace {
+
+// Added to every open: the view the store lives in (see above).
+constexpr REGSAM kView = KEY_WOW64_32KEY;
 
 // Windows' wide characters are UTF-16 code units, the same as char16_t.
 const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
@@ -58,9 +63,19 @@ bool TRegistry::OpenKey(TextView key, bool canCreate) {
   const Text path(key);
   HKEY opened = nullptr;
   const LONG result = canCreate ? RegCreateKeyExW(impl_->root, Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                                  KEY_ALL_ACCESS, nullptr, &opened, nullptr)
-                                : RegOpenKeyExW(impl_->root, Wide(path), 0, KEY_ALL_ACCESS, &opened);
+                                                  KEY_ALL_ACCESS | kView, nullptr, &opened, nullptr)
+                                : RegOpenKeyExW(impl_->root, Wide(path), 0, KEY_ALL_ACCESS | kView, &opened);
   if (result != ERROR_SUCCESS) return false;
+  impl_->key = opened;
+  return true;
+}
+
+bool TRegistry::OpenExistingKey(TextView key, KeyRights rights) {
+  CloseKey();
+  const Text path(key);
+  const REGSAM access = rights == KeyRights::Read ? KEY_READ : KEY_READ | KEY_SET_VALUE;
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(impl_->root, Wide(path), 0, access | kView, &opened) != ERROR_SUCCESS) return false;
   impl_->key = opened;
   return true;
 }

@@ -10,6 +10,10 @@
 #            then the same digits with the button disabled;
 #   144 dpi  a second run (Wine's LogPixels 144): the window and fonts scaled,
 #            the same name and month filled in bring back the stored digits.
+#   views    a forecast planted with `reg add ... /reg:32` (the registry's
+#            32-bit view, where the program keeps its key) is recalled by a
+#            month pick, while another one planted under the same name in
+#            the 64-bit view is neither shown nor changed.
 # Screenshots with the forecast shown: windows-screenshot.png (96 dpi) and
 # windows-screenshot@1.5x.png (144 dpi).
 #
@@ -98,5 +102,18 @@ if start_program 144 1600x1200x24; then
   wf_shot "$shots/windows-screenshot@1.5x.png"
 fi
 stop_program
+# The registry views: the program reads the 32-bit view only.
+planted=876543210012345678
+decoy=000000000111111111
+"$WINE64" reg add "$WF_KEY" /v "Bernd$(wf_month_label 1)" /t REG_SZ /d "$planted" /reg:32 /f >/dev/null 2>&1
+"$WINE64" reg add "$WF_KEY" /v "Bernd$(wf_month_label 1)" /t REG_SZ /d "$decoy" /reg:64 /f >/dev/null 2>&1
+if start_program 96 1024x768x24; then
+  wf_fill_in Bernd
+  WF_DIGITS=$planted
+  wf_recalled
+fi
+stop_program
+check "the 64-bit view holds only the forecast planted there, unchanged ($(wf_stored_64 | tr '\n' ' '))" \
+  '[ "$(wf_stored_64)" = "Bernd$(wf_month_label 1)=$decoy" ]'
 echo "screenshots: $shots/windows-screenshot.png, $shots/windows-screenshot@1.5x.png"
 checks_summary "$leg"

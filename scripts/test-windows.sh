@@ -66,17 +66,22 @@ ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # the environment.
 if have_german_locale; then export LC_ALL=de_DE.UTF-8; fi
 
-# A forecast of the "user" in the machine's real key: the store tests work on
-# a key of their own and must leave this one alone.
+# A forecast of the "user" in the machine's real key, in both registry views
+# (the program keeps its key in the 32-bit one): the store tests work on a
+# key of their own and must leave these alone.
 key='HKLM\SOFTWARE\DERIVIDIDE'
-"$wine64" reg add "$key" /v 'SentinelMai - 2013' /t REG_SZ /d 012345678876543210 /f >/dev/null 2>&1
+for view in /reg:32 /reg:64; do
+  "$wine64" reg add "$key" /v 'SentinelMai - 2013' /t REG_SZ /d 012345678876543210 "$view" /f >/dev/null 2>&1
+done
 
 status=0
 ctest --test-dir "$build" --output-on-failure || status=$?
 
-if ! "$wine64" reg query "$key" /v 'SentinelMai - 2013' 2>/dev/null | grep -q 012345678876543210; then
-  echo "the tests changed the machine's key $key" >&2
-  status=1
-fi
+for view in /reg:32 /reg:64; do
+  if ! "$wine64" reg query "$key" /v 'SentinelMai - 2013' "$view" 2>/dev/null | grep -q 012345678876543210; then
+    echo "the tests changed the machine's key $key ($view)" >&2
+    status=1
+  fi
+done
 
 exit "$status"

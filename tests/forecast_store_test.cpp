@@ -54,6 +54,46 @@ TEST_F(ForecastStoreTest, KeyThatCannotBeOpenedReadsNothingAndRefusesWrites) {
   ExpectOneAccessorPerOperation(2);
 }
 
+// With User Account Control neither a standard user nor an administrator
+// who did not elevate may open the machine's key for all access; each
+// operation then opens the existing key with just the rights it needs.
+TEST(ForecastStoreRights, UserWhoMayNotOpenTheKeyForAllAccess) {
+  using Rights = RegistryAccessor::KeyRights;
+  struct Row {
+    const char* user;
+    bool maySetValues;
+  };
+  for (const Row row : {Row{"may only read: finds the stored forecast, saves nothing", false},
+                        Row{"may set values, as the installer lets the Users group: saves too", true}}) {
+    SCOPED_TRACE(row.user);
+    MemoryHive hive;
+    hive.values[u"AnnaMai - 2013"] = {true, u"123456781234567812"};
+    hive.allAccessRefused = true;
+    hive.maySetValues = row.maySetValues;
+    const ForecastStore store([&hive] { return hive.MakeAccessor(); });
+
+    EXPECT_EQ(store.Load(u"AnnaMai - 2013"), u"123456781234567812") << "a stored forecast is never drawn anew";
+    EXPECT_EQ(store.Load(u"BerndMai - 2013"), u"") << "never saved";
+    if (row.maySetValues) {
+      store.Save(u"BerndMai - 2013", u"000000000888888888");
+      EXPECT_EQ(store.Load(u"BerndMai - 2013"), u"000000000888888888");
+    } else {
+      try {
+        store.Save(u"BerndMai - 2013", u"000000000888888888");
+        ADD_FAILURE() << "save must raise";
+      } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message(), u"Fehler beim Setzen der Daten für 'BerndMai - 2013'");
+      }
+      EXPECT_EQ(hive.values.size(), 1U) << "nothing written";
+      EXPECT_EQ(store.Load(u"BerndMai - 2013"), u"");
+    }
+    EXPECT_EQ(hive.values[u"AnnaMai - 2013"].data, u"123456781234567812");
+    EXPECT_EQ(hive.openedWith, (std::vector<Rights>{Rights::Read, Rights::Read, Rights::ReadAndSetValues, Rights::Read}))
+        << "loads ask only to read, saves to set values";
+    EXPECT_EQ(hive.alive, 0) << "every accessor is released";
+  }
+}
+
 TEST_F(ForecastStoreTest, AnyOtherFailureBelowReachesTheUserAsTheGermanMessage) {
   hive.platformThrows = true;
   for (const bool load : {true, false}) {

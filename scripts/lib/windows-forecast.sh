@@ -38,6 +38,14 @@ wf_session_end() {
   rm -rf "$WF_WORK"
 }
 
+# The program's key. Selvora keeps it in the registry's 32-bit view (where
+# the 32-bit program it replaces has it: SOFTWARE\WOW6432Node on 64-bit
+# Windows); wf_stored reads that view, wf_stored_64 the 64-bit one, which
+# the program must leave alone.
+WF_KEY='HKLM\SOFTWARE\DERIVIDIDE'
+wf_stored() { wine_reg_values "$WF_KEY" /reg:32; }
+wf_stored_64() { wine_reg_values "$WF_KEY" /reg:64; }
+
 # The eighteen score labels in category order ("Partnerschaft:" to "Party:").
 WF_SCORES=(282,32 282,51 282,70 282,184 282,203 282,222 282,336 282,355 282,374
   610,32 610,51 610,184 610,203 610,222 610,336 610,355 610,374 610,393)
@@ -211,7 +219,7 @@ wf_fill_in() {
 # wf_forecast NAME
 #   A whole forecast: wf_fill_in, then calculate, wait for the ten-second
 #   reveal, and compare the window's scores with what `reg query` finds in
-#   the registry. Sets WF_LABEL and WF_DIGITS (the forecast the window shows).
+#   the registry's 32-bit view (the 64-bit view must hold none). Sets WF_LABEL and WF_DIGITS (the forecast the window shows).
 wf_forecast() {
   local name=$1 stored clicked
   WF_DIGITS=
@@ -229,10 +237,11 @@ wf_forecast() {
   done
   WF_DIGITS=$(wf_digits)
   check "after the reveal the window shows eighteen digits 0-8 ('$WF_DIGITS')" '[ -n "$WF_DIGITS" ]'
-  stored=$(wine_reg_values 'HKLM\SOFTWARE\DERIVIDIDE')
+  stored=$(wf_stored)
   echo "registry: $(tr '\n' ' ' <<<"$stored")"
-  check "reg query finds '$name$WF_LABEL' holding exactly the digits the window shows" \
+  check "reg query /reg:32 finds '$name$WF_LABEL' in the 32-bit view holding exactly the digits the window shows" \
     '[ -n "$WF_DIGITS" ] && grep -qxF "$name$WF_LABEL=$WF_DIGITS" <<<"$stored"'
+  check "the 64-bit view's $WF_KEY holds no forecast ($(wf_stored_64 | tr '\n' ' '))" '[ -z "$(wf_stored_64)" ]'
 }
 
 # wf_recalled: after wf_fill_in in a later run, the window must show the

@@ -47,12 +47,14 @@ wine_stop() {
   return 0
 }
 
-# wine_reg_values KEY
+# wine_reg_values KEY [VIEW]
 #   Prints every REG_SZ value of KEY as NAME=DATA, one a line, in UTF-8, as
-#   `reg query` reports them. reg writes the console's OEM code page
-#   (850 in a German locale, 437 otherwise; the two agree on the umlauts and ß).
+#   `reg query` reports them. VIEW is /reg:32 or /reg:64, the registry view
+#   to look in (default: reg's own, the 64-bit one). reg writes the console's
+#   OEM code page (850 in a German locale, 437 otherwise; the two agree on the
+#   umlauts and ß).
 wine_reg_values() {
-  "$WINE64" reg query "$1" 2>/dev/null | iconv -f CP850 -t UTF-8 | tr -d '\r' |
+  "$WINE64" reg query "$@" 2>/dev/null | iconv -f CP850 -t UTF-8 | tr -d '\r' |
     awk -v sep='    REG_SZ    ' '{ i = index($0, sep); if (i > 4) print substr($0, 5, i - 5) "=" substr($0, i + length(sep)) }'
 }
 

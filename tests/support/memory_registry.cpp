@@ -17,7 +17,15 @@ class MemoryAccessor final : public RegistryAccessor {
   bool OpenKey(TextView key, bool) override {
     hive_.opened.emplace_back(key);
     if (hive_.platformThrows) throw std::runtime_error("filesystem error: cannot create directories");
-    open_ = !hive_.openFails;
+    open_ = !hive_.openFails && !hive_.allAccessRefused;
+    writable_ = open_;
+    return open_;
+  }
+  bool OpenExistingKey(TextView, KeyRights rights) override {
+    hive_.openedWith.push_back(rights);
+    const bool setValues = rights == KeyRights::ReadAndSetValues;
+    open_ = !hive_.openFails && (!setValues || hive_.maySetValues || !hive_.allAccessRefused);
+    writable_ = open_ && setValues;
     return open_;
   }
   Text ReadString(TextView name) override {
@@ -29,13 +37,14 @@ class MemoryAccessor final : public RegistryAccessor {
     return it->second.data;
   }
   void WriteString(TextView name, TextView value) override {
-    if (!open_ || hive_.writeFails) throw ERegistryException::SetDataFailed(name);
+    if (!open_ || !writable_ || hive_.writeFails) throw ERegistryException::SetDataFailed(name);
     hive_.values[Text(name)] = {true, Text(value)};
   }
 
  private:
   MemoryHive& hive_;
   bool open_ = false;
+  bool writable_ = false;
 };
 
 }  // namespace
