@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installer leg: Selvora's MSI (scripts/package-windows.sh) installed,
 # used and removed under Wine, in a fresh prefix on a private X server:
-#   - the MSI carries the name, publisher and version of resources/product.h,
-#     and that version is the project's (CMakeLists.txt);
+#   - the MSI carries the product name, publisher and version kept in
+#     CMakeLists.txt;
 #   - a silent install (msiexec /i ... /qn) puts selvora.exe into
 #     Program Files\Selvora, the shortcut "Selvora" with the program icon into
 #     the Start menu, and an entry under installed programs (the registry's
@@ -12,10 +12,19 @@
 #   - a silent removal (msiexec /x {product code} /qn, what the entry's
 #     UninstallString runs) takes the files, the shortcut and the entry away
 #     and leaves the forecast in HKLM\SOFTWARE\DERIVIDIDE.
+#   - the MSI carries the forecasts' key (32-bit view, permanent) and its
+#     permission table (MsiLockPermissionsEx: the local Users group, by its
+#     SID, may read the key and set values); after the install the key is
+#     there, and what Wine made of its security is printed (Wine applies no
+#     registry permissions, so that is shown, not checked);
+#   - signed: built here with a throwaway self-signed certificate (openssl),
+#     selvora.exe and the MSI carry signatures that `osslsigncode verify`
+#     accepts against that certificate.
 #
 #   scripts/test-windows-installer.sh [MSI]
 #
-# MSI defaults to what scripts/package-windows.sh builds. Ends with
+# MSI defaults to what scripts/package-windows.sh builds, signed as above; a
+# given MSI is taken as it is, and the signature checks are left out. Ends with
 # "windows-installer: N passed, N failed"; exits non-zero when anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +36,17 @@ cd "$(dirname "$0")/.."
 
 leg=windows-installer
 msi=${1:-}
-if [ -z "$msi" ]; then msi=$(scripts/package-windows.sh | tail -n1); fi
+signing=
+if [ -z "$msi" ]; then
+  # A throwaway code-signing certificate, valid for a day, in a private folder.
+  signing=$(mktemp -d "${TMPDIR:-/tmp}/selvora-signing-XXXXXX")
+  trap 'rm -rf "$signing"' EXIT
+  if check "openssl makes a throwaway self-signed certificate" \
+    'openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Selvora Testsignatur" -addext extendedKeyUsage=codeSigning -keyout "$signing/key.pem" -out "$signing/cert.pem" 2>/dev/null &&
+     openssl pkcs12 -export -inkey "$signing/key.pem" -in "$signing/cert.pem" -out "$signing/cert.pfx" -passout pass:wegwerf'; then
+    msi=$(SELVORA_SIGN_PFX=$signing/cert.pfx SELVORA_SIGN_PASSWORD=wegwerf scripts/package-windows.sh | tail -n1)
+  fi
+fi
 if ! check "scripts/package-windows.sh builds the installer" '[ -f "$msi" ]'; then
   checks_summary "$leg"
   exit 1
@@ -35,13 +54,39 @@ fi
 msi=$(cd "$(dirname "$msi")" && pwd)/$(basename "$msi")
 wf_session selvora.exe windows-installer || { checks_summary "$leg"; exit 1; }
 work=$WF_WORK
+# wf_session's exit handler replaced the one above.
+if [ -n "$signing" ]; then mv "$signing"/* "$work/" && rmdir "$signing" && signing=$work; fi
+
+# --- Signatures -------------------------------------------------------------------
+# verified FILE: osslsigncode accepts FILE's signature, made with the
+# throwaway certificate (trusted for this check only: the chain to a real
+# root is not what is tested here, and there is no time stamp).
+verified() {
+  osslsigncode verify -in "$1" -CAfile "$signing/cert.pem" >"$work/verify.log" 2>&1 &&
+    grep -q "Subject: /CN=Selvora Testsignatur" "$work/verify.log"
+}
+if [ -n "$signing" ]; then
+  check "selvora.exe as packaged carries a valid signature (osslsigncode verify)" verified build/windows-package/selvora.exe
+  check "the MSI carries a valid signature (osslsigncode verify)" verified "$msi"
+fi
+
+# --- The forecasts' key and its permissions --------------------------------------
+msiinfo export "$msi" Registry >"$work/registry.idt" 2>/dev/null
+msiinfo export "$msi" Component >"$work/component.idt" 2>/dev/null
+msiinfo export "$msi" MsiLockPermissionsEx >"$work/permissions.idt" 2>/dev/null
+registry_row=$(awk -F'\t' '$1 == "ForecastKey" { print $2 "|" $3 "|" $4 "|" $5 "|" $6 }' "$work/registry.idt" | tr -d '\r')
+component_attributes=$(awk -F'\t' '$1 == "ForecastKey" { print $4 }' "$work/component.idt" | tr -d '\r')
+check "the MSI creates HKLM\\SOFTWARE\\DERIVIDIDE ($registry_row) in a permanent 32-bit component (attributes $component_attributes): removal leaves it" \
+  '[ "$registry_row" = "2|SOFTWARE\\DERIVIDIDE|+||ForecastKey" ] && [ "$component_attributes" = 16 ]'
+sddl=$(awk -F'\t' '$2 == "ForecastKey" && $3 == "Registry" { print $4 }' "$work/permissions.idt" | tr -d '\r')
+echo "permission table: ForecastKey $sddl"
+check "the MSI's permission table grants the Users group (S-1-5-32-545) read and set-value rights on the key, and keeps SYSTEM and the Administrators" \
+  '[[ "$sddl" == *"(A;CI;0x2001b;;;S-1-5-32-545)"* && "$sddl" == *"(A;CI;KA;;;S-1-5-18)"* && "$sddl" == *"(A;CI;KA;;;S-1-5-32-544)"* ]]'
 
 # --- What the MSI says about itself -------------------------------------------
 version=$(product_version)
 publisher=$(product_define SELVORA_PUBLISHER)
 product=$(product_define SELVORA_PRODUCT_NAME)
-project_version=$(sed -nE 's/^project\(Selvora VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
-check "resources/product.h's version $version is the project's ($project_version)" '[ "$version" = "$project_version" ]'
 msiinfo export "$msi" Property >"$work/property.idt" 2>/dev/null
 property() { awk -F'\t' -v p="$1" '$1 == p { print $2 }' "$work/property.idt" | tr -d '\r'; }
 check "the MSI names product '$(property ProductName)', publisher '$(property Manufacturer)', version $(property ProductVersion), per machine" \
@@ -65,6 +110,15 @@ msi_dos=Z:$(tr / '\\' <<<"$msi")
 check "msiexec /i installs silently" "$WINE64" msiexec /i "$msi_dos" /qn
 check "selvora.exe is in Program Files\\Selvora, the file that was packaged" \
   cmp -s "$installed" build/windows-package/selvora.exe
+check "the installer created the forecasts' key in the 32-bit view, and not in the 64-bit view" \
+  '"$WINE64" reg query "$WF_KEY" /reg:32 >/dev/null 2>&1 && ! "$WINE64" reg query "$WF_KEY" /reg:64 >/dev/null 2>&1'
+security_tool=$PWD/build/windows-outside/key_security.exe
+if check "our key reader tests/outside/key_security.cpp builds" \
+  wine_build_tool tests/outside/key_security.cpp "$security_tool"; then
+  # Wine keeps a security descriptor per key but enforces none, and its
+  # installer does not apply the permission table: shown for the README.
+  echo "the key's security under Wine: $("$WINE64" "$security_tool" 'SOFTWARE\DERIVIDIDE' 2>&1 | tr -d '\r')"
+fi
 
 # Windows puts a per-machine shortcut into the Start menu of all users; Wine's
 # installer service puts it into the installing user's. Either counts here.
@@ -108,7 +162,7 @@ if check "started through its shortcut, the program shows its window" wf_wait_wi
   wf_read
   wf_forecast Anna
 fi
-saved=$(wine_reg_values 'HKLM\SOFTWARE\DERIVIDIDE')
+saved=$(wf_stored)
 wf_reader_stop
 wine_stop  # the program ends with the prefix's processes; its registry is written out
 
@@ -118,7 +172,7 @@ check "msiexec /x $product_code removes it silently" \
 check "Program Files\\Selvora is gone" '[ ! -e "$drive/Program Files/Selvora" ]'
 check "the Start-menu shortcut is gone" '[ -n "$shortcut" ] && [ ! -e "$shortcut" ]'
 check "the entry under installed programs is gone" '[ -z "$(uninstall_entry)" ]'
-kept=$(wine_reg_values 'HKLM\SOFTWARE\DERIVIDIDE')
+kept=$(wf_stored)
 echo "forecasts after removal: $kept"
 check "the saved forecast is still in HKLM\\SOFTWARE\\DERIVIDIDE, unchanged" \
   '[ -n "$WF_DIGITS" ] && [ -n "$saved" ] && [ "$kept" = "$saved" ] && grep -qxF "Anna$WF_LABEL=$WF_DIGITS" <<<"$kept"'
