@@ -1,13 +1,15 @@
-# Selvora's identity as Windows shows it (product name, publisher, version),
-# read from resources/product.h, the one place it is kept; source it from the
-# repository's root.
+# Selvora's identity (product name, publisher, version), read from
+# CMakeLists.txt, the one place it is kept (the build makes the version
+# resource's product.h and the copyright notice from the same lines); source
+# it from the repository's root.
 
-# product_define NAME: the value of "#define NAME value" in resources/product.h, quotes removed.
+# product_define NAME: the value of the line set(NAME "value") in CMakeLists.txt
+# (SELVORA_PRODUCT_NAME, SELVORA_PUBLISHER).
 product_define() {
-  sed -nE "s/^#define $1 \"?([^\"]*)\"?\$/\\1/p" resources/product.h
+  sed -nE "s/^set\($1 \"([^\"]*)\"\)\$/\\1/p" CMakeLists.txt
 }
 
-# product_version: MAJOR.MINOR, as the version resource shows it ("1.0").
+# product_version: MAJOR.MINOR, project()'s version ("1.0").
 product_version() {
-  echo "$(product_define SELVORA_VERSION_MAJOR).$(product_define SELVORA_VERSION_MINOR)"
+  sed -nE 's/^project\(Selvora VERSION ([0-9]+\.[0-9]+) .*/\1/p' CMakeLists.txt
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "ProductInfo.h"
 #include "window_fixture.h"
 
 namespace selvora::testing {
@@ -167,6 +168,14 @@ TEST_F(WindowTest, ClientAreaAndEmptyCaption) {
   EXPECT_EQ(form->ClientHeight(), 658);
   EXPECT_EQ(form->Caption(), u"") << "the title bar shows no text";
   EXPECT_TRUE(form->Visible());
+}
+
+// The caption "v1.0" is the design's own literal, while the version resource,
+// the installer and the copyright notice take the version the product is
+// built as: a new version that forgets the caption fails here.
+TEST_F(WindowTest, VersionCaptionNamesTheBuiltVersion) {
+  EXPECT_EQ(form->Label[42]->Caption(), u"v" + Text(product::kVersion));
+  EXPECT_EQ(product::kCopyright, u"Selvora v" + Text(product::kVersion) + u" \u2013 Copyright \u00A9 2026 Das Selvora-Team");
 }
 
 // An open calendar lies over its field's caption, the top edge of its field
