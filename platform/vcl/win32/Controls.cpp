@@ -611,6 +611,24 @@ LRESULT CALLBACK CalendarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
   return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
+// The calendar's size in device pixels: the design's (191 x 154 at 96 dpi,
+// 287 x 231 at 144 dpi) wherever the control fits into it, larger only in
+// the direction it does not. The control itself says what it needs: its
+// minimum size for one month in its font (MCM_GETMINREQRECT) and the width
+// of its "today" line (MCM_GETMAXTODAYWIDTH). Windows' calendar fits the
+// design; Wine's needs 196 x 142 at 96 dpi and 280 x 237 at 144 dpi. It keeps
+// its place either way.
+SIZE CalendarSize(HWND calendar, SIZE design) {
+  SIZE size = design;
+  RECT minimum{};
+  if (SendMessageW(calendar, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&minimum))) {
+    size.cx = std::max<LONG>(size.cx, minimum.right - minimum.left);
+    size.cy = std::max<LONG>(size.cy, minimum.bottom - minimum.top);
+  }
+  size.cx = std::max<LONG>(size.cx, static_cast<LONG>(SendMessageW(calendar, MCM_GETMAXTODAYWIDTH, 0, 0)));
+  return size;
+}
+
 }  // namespace
 
 TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, TDate designDate)
@@ -620,19 +638,13 @@ TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, T
   // No border, as the toolkit's calendar has none: the control's own face
   // sets it off from the window.
   impl.CreateWindowFor(MONTHCAL_CLASSW, u"", 0);
-  // Never cut: where the control needs more room than the design gives it
-  // (Wine's calendar in Tahoma 8 needs 196 x 142), it keeps its place and
-  // grows to its minimum size.
-  RECT minimum{};
-  if (SendMessageW(impl.hwnd, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&minimum))) {
-    const RECT r = impl.DeviceRect();
-    const int width = std::max<int>(r.right - r.left, minimum.right - minimum.left);
-    const int height = std::max<int>(r.bottom - r.top, minimum.bottom - minimum.top);
-    if (width != r.right - r.left || height != r.bottom - r.top) {
-      SetWindowPos(impl.hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      impl.design.width = std::max(impl.design.width, -MulDiv(-width, 96, impl.form->dpi));
-      impl.design.height = std::max(impl.design.height, -MulDiv(-height, 96, impl.form->dpi));
-    }
+  const RECT r = impl.DeviceRect();
+  const SIZE design{r.right - r.left, r.bottom - r.top};
+  const SIZE size = CalendarSize(impl.hwnd, design);
+  if (size.cx != design.cx || size.cy != design.cy) {
+    SetWindowPos(impl.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    impl.design.width = std::max(impl.design.width, -MulDiv(-size.cx, 96, impl.form->dpi));
+    impl.design.height = std::max(impl.design.height, -MulDiv(-size.cy, 96, impl.form->dpi));
   }
   SetWindowSubclass(impl.hwnd, CalendarProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&impl));
   SetDate(designDate);
