@@ -21,10 +21,11 @@
 #     selvora.exe and the MSI carry signatures that `osslsigncode verify`
 #     accepts against that certificate.
 #
-#   scripts/test-windows-installer.sh [MSI]
+#   scripts/test-windows-installer.sh [MSI | EXE]
 #
-# MSI defaults to what scripts/package-windows.sh builds, signed as above; a
-# given MSI is taken as it is, and the signature checks are left out. Ends with
+# Without an argument, or with a built selvora.exe, scripts/package-windows.sh
+# builds the MSI (from that executable), signed as above; a given MSI is taken
+# as it is, and the signature checks are left out. Ends with
 # "windows-installer: N passed, N failed"; exits non-zero when anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +37,8 @@ cd "$(dirname "$0")/.."
 
 leg=windows-installer
 msi=${1:-}
+exe=
+if [[ "$msi" != *.msi ]]; then exe=$msi msi=; fi
 signing=
 if [ -z "$msi" ]; then
   # A throwaway code-signing certificate, valid for a day, in a private folder.
@@ -44,7 +47,7 @@ if [ -z "$msi" ]; then
   if check "openssl makes a throwaway self-signed certificate" \
     'openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Selvora Testsignatur" -addext extendedKeyUsage=codeSigning -keyout "$signing/key.pem" -out "$signing/cert.pem" 2>/dev/null &&
      openssl pkcs12 -export -inkey "$signing/key.pem" -in "$signing/cert.pem" -out "$signing/cert.pfx" -passout pass:wegwerf'; then
-    msi=$(SELVORA_SIGN_PFX=$signing/cert.pfx SELVORA_SIGN_PASSWORD=wegwerf scripts/package-windows.sh | tail -n1)
+    msi=$(SELVORA_SIGN_PFX=$signing/cert.pfx SELVORA_SIGN_PASSWORD=wegwerf scripts/package-windows.sh ${exe:+"$exe"} | tail -n1)
   fi
 fi
 if ! check "scripts/package-windows.sh builds the installer" '[ -f "$msi" ]'; then
