@@ -26,15 +26,15 @@ class ForecastStore {
 
   // The forecast string stored under recordName, or empty text when there is
   // none (or the key cannot be opened even for reading). A user who may read
-  // the key but not open it for all access still finds the stored forecasts. Throws ERegistryException when the
-  // value exists but is not text, or when the store could not be read
-  // ("Fehler beim Lesen der Daten für '…'").
+  // the key but not open it for all access still finds the stored
+  // forecasts. Throws ERegistryException when the value exists but is not
+  // text, or when the store could not be read ("Fehler beim Lesen der Daten
+  // für '…'").
   Text Load(TextView recordName) const;
 
   // Creates or replaces the value; needs no more than the right to set values
   // in the existing key. Throws ERegistryException when it cannot be written;
-  // nothing is written then. No other exception leaves either
-  // operation.
+  // nothing is written then. No other exception leaves either operation.
   void Save(TextView recordName, TextView forecast) const;
 
  private:

@@ -132,5 +132,37 @@ TEST_F(StoreConformance, NameLongerThanTheRegistryAllowsCannotBeSaved) {
   EXPECT_THROW(store.Save(Text(1'000'000, u'y'), kForecast), ERegistryException);
 }
 
+#if defined(_WIN32)
+// For a user who may not open the key for all access the accessor opens the
+// existing key with fewer rights. The registry holds a key to the rights it
+// was opened with (Wine too, though it lets anyone open anything): a key
+// opened to read refuses writes, and nothing is created on the way.
+TEST_F(StoreConformance, KeyOpenedWithFewerRightsDoesOnlyWhatTheyAllow) {
+  using Rights = RegistryAccessor::KeyRights;
+  const auto open = [this](Rights rights) {
+    auto accessor = hive.Accessor();
+    accessor->SetRootKey(RegistryRoot::LocalMachine);
+    return std::make_pair(accessor->OpenExistingKey(ForecastStore::kKey, rights), std::move(accessor));
+  };
+  EXPECT_FALSE(open(Rights::ReadAndSetValues).first) << "a missing key is not created";
+  EXPECT_FALSE(hive.ProgramKeyExists());
+
+  store.Save(u"AnnaMai - 2013", kForecast);
+  {
+    auto [opened, reader] = open(Rights::Read);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(reader->ReadString(u"AnnaMai - 2013"), kForecast);
+    EXPECT_THROW(reader->WriteString(u"AnnaMai - 2013", u"000000000000000000"), ERegistryException);
+  }
+  EXPECT_EQ(store.Load(u"AnnaMai - 2013"), kForecast) << "nothing written";
+  {
+    auto [opened, writer] = open(Rights::ReadAndSetValues);
+    ASSERT_TRUE(opened);
+    writer->WriteString(u"BerndMai - 2013", kForecast);
+  }
+  EXPECT_EQ(store.Load(u"BerndMai - 2013"), kForecast);
+}
+#endif
+
 }  // namespace
 }  // namespace selvora

@@ -174,8 +174,13 @@ TEST_F(WindowTest, ClientAreaAndEmptyCaption) {
 // the installer and the copyright notice take the version the product is
 // built as: a new version that forgets the caption fails here.
 TEST_F(WindowTest, VersionCaptionNamesTheBuiltVersion) {
-  EXPECT_EQ(form->Label[42]->Caption(), u"v" + Text(product::kVersion));
-  EXPECT_EQ(product::kCopyright, u"Selvora v" + Text(product::kVersion) + u" \u2013 Copyright \u00A9 2026 Das Selvora-Team");
+  Text caption = u"v";
+  caption += product::kVersion;
+  EXPECT_EQ(form->Label[42]->Caption(), caption);
+  Text copyright = u"Selvora ";
+  copyright += caption;
+  copyright += u" \u2013 Copyright \u00A9 2026 Das Selvora-Team";
+  EXPECT_EQ(product::kCopyright, copyright);
 }
 
 // An open calendar lies over its field's caption, the top edge of its field
