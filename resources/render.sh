@@ -3,7 +3,7 @@
 #
 # Needs: rsvg-convert (Debian/Ubuntu package "librsvg2-bin"),
 #        ImageMagick's convert (package "imagemagick", only for selvora.ico)
-#        and python3 (png2bmp.py, for the Windows bitmaps).
+#        and python3 (pngpack.py, for the Windows pictures).
 #
 # Usage: sh resources/render.sh   (from any directory)
 #
@@ -12,9 +12,10 @@
 #   clock_arrow@1.5x.png, clock_arrow@2x.png
 #   icon/selvora-{16,32,48,64,128,256}.png
 #   selvora.ico (16, 32, 48 and 256 px)
-#   artwork/NAME.bmp, NAME@1.5x.bmp, NAME@2x.bmp for group1..group6, clock and
-#   clock_arrow: 32-bit bitmaps with alpha for the Windows program, which
-#   draws them with GDI and may not decode PNG or SVG at run time
+#   artwork/NAME.png, NAME@1.5x.png, NAME@2x.png for group1..group6, clock and
+#   clock_arrow: the Windows program's pictures, kept in its executable and
+#   decoded when first drawn (it draws no SVG); packed as small as
+#   pngpack.py makes them, with the same pixels
 set -eu
 
 cd "$(dirname "$0")"
@@ -48,7 +49,7 @@ for name in group1 group2 group3 group4 group5 group6 clock clock_arrow; do
         size=$(awk "BEGIN { print $base * $scale }")
         suffix=$([ "$scale" = 1 ] && echo "" || echo "@${scale}x")
         render "$name.svg" "$size" "$tmp/$name.png"
-        python3 png2bmp.py "$tmp/$name.png" "artwork/$name$suffix.bmp"
+        python3 pngpack.py "$tmp/$name.png" "artwork/$name$suffix.png"
     done
 done
 

@@ -11,6 +11,8 @@
 #   REVEAL_RUNS    reveals measured from inside the program (default 3, ten seconds each)
 #   SCREEN_RUNS    reveals measured on screen through xdotool (default 2, about fifteen seconds each)
 #   WINE_RUNS      starts of the Windows executable under Wine (default 10, about a second each)
+#   WINE_STARTUP_RUNS  alternating starts of the Windows program and the bare Win32 window
+#                  under Wine, ended on their first paint (default 20 each, about half a second each)
 #
 # Start-up runs alternate between the two programs (bench_spawn), so drifts in
 # the machine's load hit both alike; the goal is judged on the medians, and
@@ -35,6 +37,7 @@ store_min_time=${STORE_MIN_TIME:-0.5}
 reveal_runs=${REVEAL_RUNS:-3}
 screen_runs=${SCREEN_RUNS:-2}
 wine_runs=${WINE_RUNS:-10}
+wine_startup_runs=${WINE_STARTUP_RUNS:-20}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSELVORA_BENCH=ON >/dev/null || exit 1
 cmake --build "$build" || exit 1
@@ -165,35 +168,72 @@ reveal "on screen through xdotool" "$screen_runs" mean_ms "reveal, click to scor
   bench/reveal-desktop.sh "$build" "$screen_runs"
 
 # --- Windows executable under Wine ----------------------------------------------
-# Its size, and its start-up to first paint under Wine on the private Xvfb,
-# with a warm wineserver: a fresh prefix at 96 dpi whose server is kept
-# running (`wineserver -p`) and has seen the program start twice before the
-# runs are timed. bench_wine_first_paint times, from just before the fork of
-# `wine64 selvora.exe`, the main window's mapping and its first paint on the
-# screen (the legend line drawn on the form background), and when its picture
-# last changed (everything drawn).
+# Its size, and its start-up under Wine on the private Xvfb, with a warm
+# wineserver: a fresh prefix at 96 dpi whose server is kept running
+# (`wineserver -p`) and has seen the program start twice before the runs are
+# timed.
+#   - Against the floor: the program built with bench/wine_quit_on_first_paint.cpp
+#     (bench_wine_selvora.exe) and a bare Win32 window of the same client size
+#     with a menu bar of two menus and the same manifest (bench_wine_bare.exe),
+#     both ending once their first paint is done, run alternately by
+#     bench_spawn as the Linux start-up is: wall time from fork to exit, and
+#     the Wine process's peak resident memory (ru_maxrss of `wine64 X.exe`,
+#     which becomes the Windows process).
+#   - From outside: bench_wine_first_paint times, from just before the fork of
+#     `wine64 selvora.exe`, the main window's mapping and its first paint on the
+#     screen (the legend line drawn on the form background), and when its
+#     picture last changed (everything drawn).
 windows_under_wine() {
   echo
-  echo "=== Windows executable under Wine: size, and start-up to first paint ($wine_runs runs) ==="
-  local exe size resources out result
+  echo "=== Windows executable under Wine: size, start-up against a bare Win32 window" \
+    "($wine_startup_runs alternating runs each), start-up seen on screen ($wine_runs runs) ==="
+  local exe size resources out result winbench=build/windows-bench ratio sel bare t m
   exe=$(scripts/build-windows.sh 2>/dev/null | tail -n1)
   if [ ! -f "$exe" ] || [ ! -x "$bin/bench_wine_first_paint" ]; then
-    row "Windows executable size" "none set" "not built" "-"
-    row "Windows start-up to first paint (Wine)" "none set" "not built" "-"
+    row "Windows executable size" "<= 640 KiB" "not built" "MISSES"
+    row "Windows start-up time selvora/bare (Wine)" "<= 1.15" "not built" "MISSES"
     return
   fi
   size=$(stat -c %s "$exe")
   resources=$(x86_64-w64-mingw32-objdump -h "$exe" | awk '$2 == ".rsrc" { print $3 }')
   resources=$((16#${resources:-0}))
   echo "$exe: $size bytes, of which resources (pictures, icon, manifest, version) $resources bytes"
-  row "Windows executable size (x86_64, stripped)" "none set" \
-    "$(awk -v s="$size" -v r="$resources" 'BEGIN { printf "%.2f MiB (%d bytes; resources %.2f MiB, code and data %.2f MiB)", s / 1048576, s, r / 1048576, (s - r) / 1048576 }')" "-"
+  row "Windows executable size" "<= 640 KiB" \
+    "$(awk -v s="$size" -v r="$resources" 'BEGIN { printf "%.0f KiB (%d bytes; resources %.0f KiB, code and data %.0f KiB)", s / 1024, s, r / 1024, (s - r) / 1024 }')" \
+    "$(verdict "$(awk -v s="$size" 'BEGIN { print (s <= 640 * 1024) }')")"
+  # The two start-up programs, built as the executable is (Release, stripped).
+  cmake -S . -B "$winbench" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
+    -DBUILD_TESTING=OFF -DSELVORA_GUI=ON -DSELVORA_BENCH=ON >/dev/null &&
+    cmake --build "$winbench" --target bench_wine_selvora bench_wine_bare -- -j2 >/dev/null
   mkdir "$WORK/wine-prefix"
   if ! new_wine_prefix "$WORK/wine-prefix" 96 >/dev/null; then
-    row "Windows start-up to first paint (Wine)" "none set" "no Wine prefix" "-"
+    row "Windows start-up time selvora/bare (Wine)" "<= 1.15" "no Wine prefix" "MISSES"
     return
   fi
   "$WINESERVER" -p
+  if [ -f "$winbench/bench/bench_wine_selvora.exe" ] && [ -f "$winbench/bench/bench_wine_bare.exe" ]; then
+    # bench_spawn runs programs without arguments: one line of shell each,
+    # which becomes the Wine process.
+    printf '#!/bin/sh\nexec "%s" "%s"\n' "$WINE64" "$PWD/$winbench/bench/bench_wine_selvora.exe" >"$WORK/selvora"
+    printf '#!/bin/sh\nexec "%s" "%s"\n' "$WINE64" "$PWD/$winbench/bench/bench_wine_bare.exe" >"$WORK/bare"
+    chmod +x "$WORK/selvora" "$WORK/bare"
+    out=$(DISPLAY=$display "$bin/bench_spawn" --runs "$wine_startup_runs" --warmup 2 selvora="$WORK/selvora" bare="$WORK/bare")
+    echo "$out"
+    ratio=$(grep '^ratio' <<<"$out")
+    sel=$(grep '^result selvora' <<<"$out")
+    bare=$(grep '^result bare' <<<"$out")
+    t=$(field time_median "$ratio")
+    m=$(field rss_median "$ratio")
+    row "Windows start-up time selvora/bare (Wine)" "<= 1.15" \
+      "${t:-failed} ($(field time_median_ms "$sel") / $(field time_median_ms "$bare") ms; min $(field time_min "$ratio"), CPU $(field cpu_median "$ratio"))" \
+      "$(verdict "$(awk -v r="${t:-NaN}" 'BEGIN { print (r != "NaN" && r + 0 <= 1.15) }')")"
+    row "Windows start-up memory selvora/bare (Wine)" "<= 1.15" \
+      "${m:-failed} ($(field rss_median_mib "$sel") / $(field rss_median_mib "$bare") MiB, peak resident)" \
+      "$(verdict "$(awk -v r="${m:-NaN}" 'BEGIN { print (r != "NaN" && r + 0 <= 1.15) }')")"
+  else
+    row "Windows start-up time selvora/bare (Wine)" "<= 1.15" "not built" "MISSES"
+  fi
   out=$(DISPLAY=$display "$bin/bench_wine_first_paint" --runs "$wine_runs" --warmup 2 "$WINE64" "$exe")
   echo "$out"
   "$WINESERVER" -k

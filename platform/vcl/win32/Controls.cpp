@@ -1,5 +1,5 @@
 // The window elements over plain Win32: STATIC labels, a picture class of our
-// own drawing the artwork bitmaps from the executable's resources, EDIT
+// own drawing the artwork from the executable's resources (Pictures.h), EDIT
 // fields, a multi-line BUTTON, the common controls' month calendar and a
 // timer on the form's WM_TIMER.
 #include <windowsx.h>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Pictures.h"
 #include "Win32Backend.h"
 
 using namespace win32;
@@ -248,114 +249,14 @@ void TLabel::SetAccessibleLabel(TextView prefix, TextView placeholder, TextView 
 
 namespace {
 
-HBITMAP NewDib(int width, int height, unsigned char*& pixels) {
-  BITMAPINFO dib{};
-  dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  dib.bmiHeader.biWidth = width;
-  dib.bmiHeader.biHeight = -height;  // top-down
-  dib.bmiHeader.biPlanes = 1;
-  dib.bmiHeader.biBitCount = 32;
-  dib.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &dib, DIB_RGB_COLORS, &bits, nullptr, 0);
-  pixels = static_cast<unsigned char*>(bits);
-  return bitmap;
-}
-
-// The premultiplied picture scaled to the size the screen needs, each target
-// pixel the area-weighted mean of the source pixels it covers: between the
-// prepared scales (125 %, 175 %) the artwork stays smooth, where GDI's own
-// stretching would drop or double whole rows.
-HBITMAP Resample(const unsigned char* source, int width, int height, int targetWidth, int targetHeight) {
-  unsigned char* out = nullptr;
-  HBITMAP bitmap = NewDib(targetWidth, targetHeight, out);
-  if (bitmap == nullptr) return nullptr;
-  const double sx = static_cast<double>(width) / targetWidth, sy = static_cast<double>(height) / targetHeight;
-  for (int ty = 0; ty < targetHeight; ++ty) {
-    const double y0 = ty * sy, y1 = y0 + sy;
-    for (int tx = 0; tx < targetWidth; ++tx) {
-      const double x0 = tx * sx, x1 = x0 + sx;
-      double sum[4] = {0, 0, 0, 0}, area = 0;
-      for (int y = static_cast<int>(y0); y < std::min(height, static_cast<int>(y1) + 1); ++y) {
-        const double wy = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
-        if (wy <= 0) continue;
-        for (int x = static_cast<int>(x0); x < std::min(width, static_cast<int>(x1) + 1); ++x) {
-          const double w = wy * (std::min<double>(x + 1, x1) - std::max<double>(x, x0));
-          if (w <= 0) continue;
-          const unsigned char* px = source + (static_cast<std::size_t>(y) * width + x) * 4;
-          for (int c = 0; c < 4; ++c) sum[c] += px[c] * w;
-          area += w;
-        }
-      }
-      unsigned char* target = out + (static_cast<std::size_t>(ty) * targetWidth + tx) * 4;
-      for (int c = 0; c < 4; ++c) target[c] = static_cast<unsigned char>(area > 0 ? sum[c] / area + 0.5 : 0);
-    }
-  }
-  GdiFlush();
-  return bitmap;
-}
-
-// A picture from the resources: a 32-bit bottom-up (or top-down) BMP with
-// straight alpha, turned into a premultiplied top-down DIB for AlphaBlend,
-// at the size the screen needs (`width` x `height`).
-HBITMAP LoadPicture(const std::wstring& resource, int width, int height) {
-  HMODULE module = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(module, resource.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-  if (found == nullptr) return nullptr;
-  HGLOBAL loaded = LoadResource(module, found);
-  const auto* data = static_cast<const unsigned char*>(LockResource(loaded));
-  const DWORD size = SizeofResource(module, found);
-  if (data == nullptr || size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return nullptr;
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  std::memcpy(&file, data, sizeof file);
-  std::memcpy(&info, data + sizeof file, sizeof info);
-  if (file.bfType != 0x4D42 || info.biBitCount != 32 || info.biWidth <= 0 || info.biHeight == 0) return nullptr;
-  const int sourceWidth = info.biWidth;
-  const int sourceHeight = info.biHeight > 0 ? info.biHeight : -info.biHeight;
-  const bool bottomUp = info.biHeight > 0;
-  const std::size_t stride = static_cast<std::size_t>(sourceWidth) * 4;
-  if (file.bfOffBits + stride * static_cast<std::size_t>(sourceHeight) > size) return nullptr;
-
-  std::vector<unsigned char> premultiplied(stride * static_cast<std::size_t>(sourceHeight));
-  for (int y = 0; y < sourceHeight; ++y) {
-    const std::size_t from = bottomUp ? sourceHeight - 1 - y : y;
-    const unsigned char* row = data + file.bfOffBits + stride * from;
-    unsigned char* target = premultiplied.data() + stride * static_cast<std::size_t>(y);
-    for (std::size_t x = 0; x < stride; x += 4) {
-      const unsigned alpha = row[x + 3];
-      for (int c = 0; c < 3; ++c) target[x + c] = static_cast<unsigned char>((row[x + c] * alpha + 127) / 255);
-      target[x + 3] = static_cast<unsigned char>(alpha);
-    }
-  }
-  if (width <= 0 || height <= 0) return nullptr;
-  if (width != sourceWidth || height != sourceHeight) {
-    return Resample(premultiplied.data(), sourceWidth, sourceHeight, width, height);
-  }
-  unsigned char* out = nullptr;
-  HBITMAP bitmap = NewDib(width, height, out);
-  if (bitmap == nullptr) return nullptr;
-  std::memcpy(out, premultiplied.data(), premultiplied.size());
-  GdiFlush();
-  return bitmap;
-}
-
-// The artwork made for the screen's scale: 100, 150 or 200 %, the smallest
-// that is not smaller than what the screen needs (200 % above that).
-std::wstring ResourceName(std::string_view picture, int dpi) {
-  const int percent = dpi <= 96 ? 100 : dpi <= 144 ? 150 : 200;
-  std::wstring name;
-  for (char c : picture) name += static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return name + L"_" + std::to_wstring(percent);
-}
-
 void PaintPicture(HWND hwnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   RECT client{};
   GetClientRect(hwnd, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-  const TControlImpl* impl = TControlImpl::Of(hwnd);
+  TControlImpl* impl = TControlImpl::Of(hwnd);
+  if (impl != nullptr) EnsurePicture(*impl);
   if (impl != nullptr && impl->bitmap != nullptr) {
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, impl->bitmap);
@@ -395,7 +296,7 @@ TImage::TImage(TForm* owner, std::string name, TBounds bounds, std::string_view 
   const RECT r = impl.DeviceRect();
   impl.bitmapWidth = r.right - r.left;
   impl.bitmapHeight = r.bottom - r.top;
-  impl.bitmap = LoadPicture(ResourceName(picture, impl.form->dpi), impl.bitmapWidth, impl.bitmapHeight);
+  impl.picture = PictureResourceName(picture, impl.form->dpi);  // decoded when first drawn
   InvalidateRect(impl.hwnd, nullptr, TRUE);
 }
 

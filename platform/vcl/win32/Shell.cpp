@@ -1,5 +1,7 @@
 // Opening an address through the Windows shell, owned by the form's window;
-// the result is ignored, as the program ignores it.
+// the result is ignored, as the program ignores it. SHELL32 (and the
+// libraries it brings along) is loaded when an address is first opened, not
+// when the program starts: nothing else of the window needs it.
 #include "Shell.h"
 #include "Win32Backend.h"
 
@@ -18,7 +20,13 @@ void ShellOpen(const TForm* owner, TextView address) {
   if (Hook()) return Hook()(address);
   HWND window = owner != nullptr ? owner->Impl().hwnd : nullptr;
   const std::wstring target = win32::Wide(address);
-  ShellExecuteW(window, L"open", target.c_str(), nullptr, nullptr, SW_SHOW);
+  using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+  static const auto shellExecute = [] {
+    HMODULE shell = LoadLibraryW(L"shell32.dll");
+    FARPROC found = shell != nullptr ? GetProcAddress(shell, "ShellExecuteW") : nullptr;
+    return reinterpret_cast<ShellExecuteFunction>(reinterpret_cast<void (*)()>(found));
+  }();
+  if (shellExecute != nullptr) shellExecute(window, L"open", target.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 ShellOpenHook SetShellOpenHook(ShellOpenHook hook) { return std::exchange(Hook(), std::move(hook)); }

@@ -4,7 +4,8 @@
 // only the backend, its test input (Simulate.cpp) and the Win32-only window
 // tests (tests/win32) include it.
 //
-// The backend uses USER32, GDI32, COMCTL32 and SHELL32 only. It scales the
+// The backend uses USER32, GDI32, COMCTL32 and SHELL32, and the Windows
+// Imaging Component (through OLE32) for its pictures. It scales the
 // design's 96-dpi places by the system's dots per inch once, when a window
 // or element is created; it does not follow later changes of that setting.
 #pragma once
@@ -118,6 +119,7 @@ struct TControlImpl {
   // brought to the element's size on the screen.
   HBITMAP bitmap = nullptr;
   int bitmapWidth = 0, bitmapHeight = 0;
+  std::wstring picture;  // its resource until it is first drawn (Pictures.h)
 
   // Month calendars.
   TDate minDate{};
