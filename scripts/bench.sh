@@ -96,7 +96,7 @@ echo "fonts fontconfig knows: $(fc-list 2>/dev/null | wc -l)"
 startup_instructions() {
   local platform=$1 p n counts=()
   if ! command -v valgrind >/dev/null; then
-    row "start-up instructions selvora/bare ($platform)" "none set" "valgrind missing" "-"
+    row "instructions selvora/bare ($platform)" "none set" "valgrind missing" "-"
     return
   fi
   for p in selvora bare; do
@@ -105,7 +105,7 @@ startup_instructions() {
     counts+=("${n:-0}")
   done
   echo "instructions to the first paint ($platform, callgrind): selvora ${counts[0]}, bare ${counts[1]}"
-  row "start-up instructions selvora/bare ($platform)" "none set" \
+  row "instructions selvora/bare ($platform)" "none set" \
     "$(awk -v s="${counts[0]}" -v b="${counts[1]}" 'BEGIN { if (s > 0 && b > 0) printf "%.3f (%.1f M / %.1f M)", s / b, s / 1e6, b / 1e6; else print "failed to run" }')" "-"
 }
 # --- end of the machine ------------------------------------------------------------
