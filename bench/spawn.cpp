@@ -1,5 +1,7 @@
 // Runs programs alternately and measures each whole process: wall time from
-// just before fork to the end of wait4, processor time (user + system), and
+// just before fork to the end of wait4, processor time (user + system, and
+// each part: the kernel's share of a start differs from machine to machine,
+// so the two parts are what makes figures from two machines comparable), and
 // peak resident memory (ru_maxrss of the child, as /usr/bin/time reports it).
 //
 //   bench_spawn [--runs N] [--warmup N] [--show-output] LABEL=PROGRAM [LABEL=PROGRAM ...]
@@ -32,6 +34,8 @@ struct Program {
   std::string label, path;
   std::vector<double> ms;
   std::vector<double> cpuMs;
+  std::vector<double> userMs;
+  std::vector<double> systemMs;
   std::vector<double> rssMiB;
 };
 
@@ -72,6 +76,8 @@ bool RunOnce(Program& p, bool record, bool showOutput) {
       return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
     };
     p.cpuMs.push_back(toMs(usage.ru_utime) + toMs(usage.ru_stime));
+    p.userMs.push_back(toMs(usage.ru_utime));
+    p.systemMs.push_back(toMs(usage.ru_stime));
     p.rssMiB.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);  // KiB on Linux
   }
   return true;
@@ -108,7 +114,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--show-output") {
       showOutput = true;
     } else if (const auto eq = arg.find('='); eq != std::string::npos && eq > 0) {
-      programs.push_back({arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}});
+      programs.push_back({arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}, {}, {}});
     } else {
       std::fprintf(stderr, "usage: bench_spawn [--runs N] [--warmup N] [--show-output] LABEL=PROGRAM...\n");
       return 2;
@@ -138,17 +144,21 @@ int main(int argc, char** argv) {
   for (const Program& p : programs) {
     std::printf(
         "result %s runs=%zu time_mean_ms=%.2f time_median_ms=%.2f time_min_ms=%.2f cpu_median_ms=%.2f "
-        "rss_median_mib=%.2f rss_max_mib=%.2f\n",
+        "user_median_ms=%.2f system_median_ms=%.2f rss_median_mib=%.2f rss_max_mib=%.2f\n",
         p.label.c_str(), p.ms.size(), Mean(p.ms), Median(p.ms), *std::min_element(p.ms.begin(), p.ms.end()),
-        Median(p.cpuMs), Median(p.rssMiB), *std::max_element(p.rssMiB.begin(), p.rssMiB.end()));
+        Median(p.cpuMs), Median(p.userMs), Median(p.systemMs), Median(p.rssMiB),
+        *std::max_element(p.rssMiB.begin(), p.rssMiB.end()));
   }
   if (programs.size() >= 2) {
     const Program& a = programs[0];
     const Program& b = programs[1];
-    std::printf("ratio %s/%s time_mean=%.3f time_median=%.3f time_min=%.3f cpu_median=%.3f rss_median=%.3f\n",
-                a.label.c_str(), b.label.c_str(), Mean(a.ms) / Mean(b.ms), Median(a.ms) / Median(b.ms),
-                *std::min_element(a.ms.begin(), a.ms.end()) / *std::min_element(b.ms.begin(), b.ms.end()),
-                Median(a.cpuMs) / Median(b.cpuMs), Median(a.rssMiB) / Median(b.rssMiB));
+    std::printf(
+        "ratio %s/%s time_mean=%.3f time_median=%.3f time_min=%.3f cpu_median=%.3f user_median=%.3f "
+        "system_median=%.3f rss_median=%.3f\n",
+        a.label.c_str(), b.label.c_str(), Mean(a.ms) / Mean(b.ms), Median(a.ms) / Median(b.ms),
+        *std::min_element(a.ms.begin(), a.ms.end()) / *std::min_element(b.ms.begin(), b.ms.end()),
+        Median(a.cpuMs) / Median(b.cpuMs), Median(a.userMs) / Median(b.userMs),
+        Median(a.systemMs) / Median(b.systemMs), Median(a.rssMiB) / Median(b.rssMiB));
   }
   return 0;
 }

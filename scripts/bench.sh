@@ -68,6 +68,51 @@ rm -f build/bench-data/dsync.tmp
 echo "disk: one 4 KiB synchronous write (dd oflag=dsync) $(awk -v s="$dsync" 'BEGIN { printf "%.2f", s * 1000 / 200 }') ms"
 echo "load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 
+# --- Machine: what the start-up figures depend on -----------------------------------
+# A start-up ratio from another machine is read against BENCHMARKS.md with these
+# lines. The instruction counts (callgrind) do not move with the machine's load
+# or speed: equal counts mean both machines ran the same code, and a ratio that
+# still differs comes from how fast the machine runs it (processor, kernel,
+# hypervisor), which the user / system split of the processor time shows.
+# Valgrind's virtual processor has no AVX-512, so the counts are those of the
+# AVX2 code paths whatever the processor offers.
+cpuinfo() { grep -m1 "^$1[[:space:]]*:" /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'; }
+machine_flags=" $(cpuinfo flags) "
+flags_present=() flags_absent=()
+# What Qt's drawing and text code and the C library's string functions pick
+# their code paths by at run time.
+for f in sse2 sse4_1 sse4_2 popcnt avx avx2 fma bmi2 f16c aes sha_ni avx512f avx512bw avx512vl avx512_vbmi2 vaes; do
+  case $machine_flags in
+    *" $f "*) flags_present+=("$f") ;;
+    *) flags_absent+=("$f") ;;
+  esac
+done
+case $machine_flags in *" hypervisor "*) virtual="virtual machine" ;; *) virtual="no hypervisor" ;; esac
+echo "processor: $(cpuinfo 'model name'), family $(cpuinfo 'cpu family') model $(cpuinfo model)" \
+  "stepping $(cpuinfo stepping), $virtual; flags: ${flags_present[*]}; absent: ${flags_absent[*]:-none}"
+echo "kernel entry (meltdown): $(cat /sys/devices/system/cpu/vulnerabilities/meltdown 2>/dev/null || echo unknown)"
+python3 scripts/lib/font_cache_state.py 2>/dev/null || echo "fontconfig: state unknown (python3 missing)"
+echo "fonts fontconfig knows: $(fc-list 2>/dev/null | wc -l)"
+
+# startup_instructions PLATFORM: instructions of one start of each program to
+# its first paint (callgrind, all threads), and their ratio as a row.
+startup_instructions() {
+  local platform=$1 p n counts=()
+  if ! command -v valgrind >/dev/null; then
+    row "instructions selvora/bare ($platform)" "none set" "valgrind missing" "-"
+    return
+  fi
+  for p in selvora bare; do
+    n=$(valgrind --tool=callgrind --callgrind-out-file="$WORK/callgrind.out" "$bin/bench_startup_$p" 2>&1 |
+      sed -nE 's/.*Collected : ([0-9]+).*/\1/p')
+    counts+=("${n:-0}")
+  done
+  echo "instructions to the first paint ($platform, callgrind): selvora ${counts[0]}, bare ${counts[1]}"
+  row "instructions selvora/bare ($platform)" "none set" \
+    "$(awk -v s="${counts[0]}" -v b="${counts[1]}" 'BEGIN { if (s > 0 && b > 0) printf "%.3f (%.1f M / %.1f M)", s / b, s / 1e6, b / 1e6; else print "failed to run" }')" "-"
+}
+# --- end of the machine ------------------------------------------------------------
+
 # --- Start-up ------------------------------------------------------------------
 startup() {
   local platform=$1 out
@@ -87,7 +132,7 @@ startup() {
   t=$(field time_median "$ratio")
   m=$(field rss_median "$ratio")
   row "start-up time selvora/bare ($platform)" "<= 1.15" \
-    "$t ($(field time_median_ms "$sel") / $(field time_median_ms "$bare") ms; min $(field time_min "$ratio"), CPU $(field cpu_median "$ratio"))" \
+    "$t ($(field time_median_ms "$sel") / $(field time_median_ms "$bare") ms; min $(field time_min "$ratio"), CPU $(field cpu_median "$ratio"): user $(field user_median "$ratio"), system $(field system_median "$ratio"))" \
     "$(verdict "$(awk -v r="$t" 'BEGIN { print (r <= 1.15) }')")"
   row "start-up memory selvora/bare ($platform)" "<= 1.15" \
     "$m ($(field rss_median_mib "$sel") / $(field rss_median_mib "$bare") MiB)" \
@@ -109,6 +154,7 @@ first_hover() {
 }
 
 QT_QPA_PLATFORM=offscreen startup offscreen
+QT_QPA_PLATFORM=offscreen startup_instructions offscreen  # machine block above
 QT_QPA_PLATFORM=offscreen first_hover offscreen 300 "after idle"
 QT_QPA_PLATFORM=offscreen first_hover offscreen 0 "before idle"
 
@@ -119,6 +165,7 @@ if ! start_xvfb "$WORK" 1024x768x24; then
 fi
 display=$DISPLAY
 DISPLAY=$display QT_QPA_PLATFORM=xcb startup Xvfb
+DISPLAY=$display QT_QPA_PLATFORM=xcb startup_instructions Xvfb  # machine block above
 DISPLAY=$display QT_QPA_PLATFORM=xcb first_hover Xvfb 300 "after idle"
 DISPLAY=$display QT_QPA_PLATFORM=xcb first_hover Xvfb 0 "before idle"
 

@@ -13,6 +13,7 @@
 // Everything else is the platform style's.
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <QThreadPool>
 
 #include "QtBackend.h"
 
@@ -80,6 +81,15 @@ class ProgramStyle final : public QProxyStyle {
 void UseProgramStyle() {
   // Before any widget exists; the application owns the style.
   QApplication::setStyle(new ProgramStyle);
+  // Qt's raster engine splits a long run of antialiased pixels in a colour
+  // that is not opaque over worker threads of the global pool, as many as
+  // there are processors, and waits for them: in the first frame the push
+  // button's inner highlight line (white at 30/255) is one. The work takes
+  // microseconds; starting a thread and waiting until the system runs it
+  // takes milliseconds where processors are shared (a virtual machine, a
+  // loaded system). One worker starts one thread instead of two; the
+  // program puts nothing else on the pool.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 }  // namespace vclqt
