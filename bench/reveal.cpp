@@ -37,7 +37,7 @@ double MsBetween(Clock::time_point a, Clock::time_point b) {
 std::string Ms(double ms) { return QString::number(ms, 'f', 1).toStdString(); }
 
 bool ShowsDigit(const TLabel* label) {
-  const Text caption = label->Caption();
+  const selvora::Text caption = label->Caption();
   return caption.size() == 1 && caption[0] >= u'0' && caption[0] <= u'9';
 }
 

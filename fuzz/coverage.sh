@@ -17,5 +17,5 @@ for target in hive_file record_names; do
 done
 llvm-profdata-14 merge -sparse "${profiles[@]}" -o $build/all.profdata
 llvm-cov-14 report $build/fuzz_hive_file -object $build/fuzz_record_names -instr-profile=$build/all.profdata \
-  core/text.cpp core/forecast.cpp core/forecast_store.cpp core/registry_accessor.cpp \
+  core/base/text.cpp core/forecast.cpp core/forecast_store.cpp core/registry_accessor.cpp \
   platform/registry_sqlite.cpp platform/registry_fold.cpp platform/registry_common.cpp

@@ -1,15 +1,20 @@
 // The parts of the toolkit layer that are the same on every backend:
 // ownership of components, the application title rule, access keys, menu
-// items, and the one place where exceptions stop.
+// items, click handlers, timers, the box owner, the shell's test hook, and
+// the one place where exceptions stop.
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "Backend.h"
+#include "Driver.h"
 #include "Controls.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "Shell.h"
 #include "user_error.h"
+
+using selvora::Text;
+using selvora::TextView;
 
 TApplication* Application = nullptr;
 
@@ -39,6 +44,33 @@ TComponent* TForm::FindComponent(std::string_view name) const {
 }
 
 void TEdit::SetKeyboardCalendar(TMonthCalendar* calendar) { calendar_ = calendar; }
+
+void TBitBtn::Click() {
+  if (OnClick) DispatchEvent(OnClick);
+}
+
+void TMonthCalendar::Click() {
+  if (OnClick) DispatchEvent(OnClick);
+}
+
+// --- Timer -------------------------------------------------------------------
+
+bool TTimer::Enabled() const { return enabled_; }
+int TTimer::Interval() const { return interval_; }
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;  // a running timer keeps its rhythm
+  enabled_ = enabled;
+  if (enabled) {
+    vcldriver::StartTimer(*this);
+  } else {
+    vcldriver::StopTimer(*this);
+  }
+}
+
+void TTimer::Fire() {
+  if (enabled_ && OnTimer) DispatchEvent(OnTimer);
+}
 
 // --- Menu items ----------------------------------------------------------------
 
@@ -86,6 +118,24 @@ Text TMainMenu::WithAccessKey(TextView caption, Text& taken) {
   return Text(caption);
 }
 
+// --- Shell -------------------------------------------------------------------
+
+namespace {
+
+ShellOpenHook& ShellHook() {
+  static ShellOpenHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void ShellOpen(const TForm* owner, TextView address) {
+  if (ShellHook()) return ShellHook()(address);
+  vcldriver::OpenAddress(owner, address);
+}
+
+ShellOpenHook SetShellOpenHook(ShellOpenHook hook) { return std::exchange(ShellHook(), std::move(hook)); }
+
 // --- Application title ---------------------------------------------------------
 
 Text TApplication::TitleFromExecutable(TextView path) {
@@ -117,15 +167,20 @@ TApplication::MessageBoxHook TApplication::SetMessageBoxHook(MessageBoxHook hook
 
 void TApplication::MessageBox(TextView text, TMsgBoxKind kind) {
   if (Hook()) return Hook()({title_, Text(text), kind});
-  vclbackend::ShowMessageBox(title_, text, kind);
+  // The box belongs to the main window while that is on the screen, so it
+  // stays in front of it and blocks it; otherwise it stands alone.
+  const TForm* owner = MainForm() != nullptr && MainForm()->Visible() ? MainForm() : nullptr;
+  vcldriver::ShowMessageBox(owner, title_, text, kind);
 }
 
 void TApplication::ShowException(const std::exception& error) {
   if (const auto* forUser = dynamic_cast<const selvora::UserError*>(&error)) {
     MessageBox(forUser->Message(), TMsgBoxKind::Error);
-  } else {
-    MessageBox(selvora::FromUtf8(error.what()), TMsgBoxKind::Error);
+    return;
   }
+  const std::string line = std::string("selvora: ") + error.what();
+  vcldriver::ReportToConsole(line.c_str());
+  MessageBox(kUnexpectedError, TMsgBoxKind::Error);
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler) noexcept {
@@ -135,13 +190,14 @@ void TApplication::Dispatch(const std::function<void()>& handler) noexcept {
     try {
       ShowException(error);
     } catch (...) {
-      vclbackend::ReportToConsole("selvora: an error could not be shown");
+      vcldriver::ReportToConsole("selvora: an error could not be shown");
     }
   } catch (...) {
     try {
-      MessageBox(u"Unbekannter Fehler", TMsgBoxKind::Error);
+      vcldriver::ReportToConsole("selvora: an error of unknown type");
+      MessageBox(kUnexpectedError, TMsgBoxKind::Error);
     } catch (...) {
-      vclbackend::ReportToConsole("selvora: an error could not be shown");
+      vcldriver::ReportToConsole("selvora: an error could not be shown");
     }
   }
 }
@@ -151,9 +207,9 @@ void DispatchEvent(const std::function<void()>& handler) noexcept {
   try {
     handler();
   } catch (const std::exception& error) {
-    vclbackend::ReportToConsole(error.what());
+    vcldriver::ReportToConsole(error.what());
   } catch (...) {
-    vclbackend::ReportToConsole("selvora: unknown error");
+    vcldriver::ReportToConsole("selvora: unknown error");
   }
 }
 

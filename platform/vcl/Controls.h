@@ -33,8 +33,10 @@ class TControl : public TComponent {
   void BringToFront();
   bool Enabled() const;
   void SetEnabled(bool enabled);
+  // True while the element (or a part of it) has the keyboard focus.
+  bool Focused() const;
   // What a screen reader says for the element.
-  void SetAccessibleName(TextView name);
+  void SetAccessibleName(selvora::TextView name);
 
   TControlImpl& Impl() const { return *impl_; }
 
@@ -50,15 +52,15 @@ class TControl : public TComponent {
 // characters.
 class TLabel final : public TControl {
  public:
-  TLabel(TForm* owner, std::string name, int left, int top, TextView caption, bool bold = false);
+  TLabel(TForm* owner, std::string name, int left, int top, selvora::TextView caption, bool bold = false);
   std::string_view ClassName() const override { return "TLabel"; }
 
-  ::Text Caption() const;
-  void SetCaption(TextView caption);
+  selvora::Text Caption() const;
+  void SetCaption(selvora::TextView caption);
   bool Bold() const;
   // What a screen reader says: prefix followed by the caption ("Liebe: 5");
   // a caption equal to `placeholder` is read as `unsetText` instead.
-  void SetAccessibleLabel(TextView prefix, TextView placeholder, TextView unsetText);
+  void SetAccessibleLabel(selvora::TextView prefix, selvora::TextView placeholder, selvora::TextView unsetText);
 };
 
 // A picture from the program's own artwork, drawn to fill its bounds. The
@@ -82,21 +84,21 @@ class TEdit final : public TControl {
   TEdit(TForm* owner, std::string name, TBounds bounds);
   std::string_view ClassName() const override { return "TEdit"; }
 
-  ::Text Text() const;
-  void SetText(TextView text);
+  selvora::Text Text() const;
+  void SetText(selvora::TextView text);
   bool ReadOnly() const;
   void SetReadOnly(bool readOnly);
   // Where the selection starts and how long it is, in UTF-16 units.
   int SelStart() const;
   int SelLength() const;
-  bool Focused() const;
 
   TMouseMoveEvent OnMouseMove;  // every move over the field, button pressed or not
 
   // The keyboard way to a field that is filled from a calendar: reaching the
-  // field with Tab opens the calendar, the arrow and page keys move its date,
-  // Enter or Space takes the date (the calendar's click handler), Escape
-  // closes it, and leaving with Tab closes it too. The mouse is not affected.
+  // field with Tab opens the calendar, the arrow and page keys move its date
+  // (opening it first when it is closed), Enter or Space takes the date (the
+  // calendar's click handler), Escape closes it, and leaving the field and
+  // its calendar with Tab closes it too. The mouse is not affected.
   void SetKeyboardCalendar(TMonthCalendar* calendar);
   TMonthCalendar* KeyboardCalendar() const { return calendar_; }
 
@@ -107,16 +109,19 @@ class TEdit final : public TControl {
 // Push button. The caption may hold "\r\n" for a second line.
 class TBitBtn final : public TControl {
  public:
-  TBitBtn(TForm* owner, std::string name, TBounds bounds, TextView caption);
+  TBitBtn(TForm* owner, std::string name, TBounds bounds, selvora::TextView caption);
   std::string_view ClassName() const override { return "TBitBtn"; }
 
-  const ::Text& Caption() const { return caption_; }
-  void SetCaption(TextView caption);
+  const selvora::Text& Caption() const { return caption_; }
+  void SetCaption(selvora::TextView caption);
+  // Runs the click handler, as a click, Space or Enter on the focused button
+  // does.
+  void Click();
 
   TNotifyEvent OnClick;
 
  private:
-  ::Text caption_;
+  selvora::Text caption_;
 };
 
 // Single-date month calendar: one month, today marked, first day of the week
@@ -167,4 +172,6 @@ class TTimer final : public TComponent {
 
  private:
   std::unique_ptr<TTimerImpl> impl_;
+  int interval_;
+  bool enabled_ = false;
 };

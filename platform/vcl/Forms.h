@@ -50,12 +50,17 @@ enum class TMsgBoxKind { Information, Error };
 
 // What a modal box showed; handed to the test hook instead of a real box.
 struct TMessageBoxCall {
-  Text title;
-  Text text;
+  selvora::Text title;
+  selvora::Text text;
   TMsgBoxKind kind;
 };
 
 struct TFormImpl;  // the backend's window
+
+// The font a form starts with: 8 points at 96 dpi, as the design's toolkit
+// gives a new form.
+inline constexpr selvora::TextView kDefaultFontFamily = u"Tahoma";
+inline constexpr int kDefaultFontHeight = 11;
 
 class TForm {
  public:
@@ -64,15 +69,16 @@ class TForm {
   TForm& operator=(const TForm&) = delete;
   virtual ~TForm();
 
-  void SetCaption(TextView caption);
-  Text Caption() const;
+  void SetCaption(selvora::TextView caption);
+  selvora::Text Caption() const;
   // The size of the area below the menu bar, in 96-dpi units.
   void SetClientSize(int width, int height);
   int ClientWidth() const;
   int ClientHeight() const;
   // The window's font, inherited by every element created afterwards.
-  // Height is in pixels at 96 dpi, as the design gives it.
-  void SetFont(TextView family, int pixelHeight);
+  // Height is in pixels at 96 dpi, as the design gives it. A new form has
+  // the toolkit's default font (kDefaultFontFamily, kDefaultFontHeight).
+  void SetFont(selvora::TextView family, int pixelHeight);
   void SetMenu(TMainMenu* menu);
   TMainMenu* Menu() const { return menu_; }
 
@@ -141,14 +147,16 @@ class TApplication {
   // it for the running module (never argv[0]), without its folder, cut at
   // its first dot, first character as it is and every following letter in
   // lower case ("SELVORA.EXE" gives "Selvora").
-  const Text& Title() const { return title_; }
-  static Text TitleFromExecutable(TextView path);
+  const selvora::Text& Title() const { return title_; }
+  static selvora::Text TitleFromExecutable(selvora::TextView path);
 
   // A modal box with one OK button, owned by the main form, titled with the
   // application title. The text is always shown literally.
-  void MessageBox(TextView text, TMsgBoxKind kind = TMsgBoxKind::Information);
+  void MessageBox(selvora::TextView text, TMsgBoxKind kind = TMsgBoxKind::Information);
   // The default error handling: the error's message for the user in the
-  // error box; an error without one gets a generic text.
+  // error box. Any other error is a fault of the program or the system: the
+  // box says so in German (kUnexpectedError) and the error's technical text
+  // goes to standard error for the developer, never to the user.
   void ShowException(const std::exception& error);
 
   // Runs an event handler; an exception that leaves it is shown, not thrown.
@@ -166,8 +174,11 @@ class TApplication {
   std::unique_ptr<TApplicationImpl> impl_;
   std::unique_ptr<TForm> mainForm_;
   std::vector<std::unique_ptr<TForm>> otherForms_;
-  Text title_;
+  selvora::Text title_;
 };
+
+// The error box's text for an error that carries no message for the user.
+inline constexpr selvora::TextView kUnexpectedError = u"Ein unerwarteter Fehler ist aufgetreten.";
 
 // The one application object, valid while it exists.
 extern TApplication* Application;

@@ -11,12 +11,12 @@
 
 class TMenuItem final : public TComponent {
  public:
-  TMenuItem(TForm* owner, std::string name, TextView caption);
+  TMenuItem(TForm* owner, std::string name, selvora::TextView caption);
   std::string_view ClassName() const override { return "TMenuItem"; }
 
-  const Text& Caption() const { return caption_; }
+  const selvora::Text& Caption() const { return caption_; }
   // The caption as shown, with its access key marked by '&'.
-  const Text& ShownCaption() const { return shown_; }
+  const selvora::Text& ShownCaption() const { return shown_; }
   // Runs the click handler, as choosing the item does.
   void Click();
 
@@ -24,8 +24,8 @@ class TMenuItem final : public TComponent {
 
  private:
   friend class TMainMenu;
-  Text caption_;
-  Text shown_;
+  selvora::Text caption_;
+  selvora::Text shown_;
 };
 
 struct TMainMenuImpl;
@@ -37,22 +37,22 @@ class TMainMenu final : public TComponent {
   std::string_view ClassName() const override { return "TMainMenu"; }
 
   // Adds a top-level menu with its items, in order.
-  void AddMenu(std::string name, TextView caption, const std::vector<TMenuItem*>& items);
+  void AddMenu(std::string name, selvora::TextView caption, const std::vector<TMenuItem*>& items);
 
   struct Menu {
     std::string name;
-    Text shownCaption;
+    selvora::Text shownCaption;
     std::vector<TMenuItem*> items;
   };
   const std::vector<Menu>& Menus() const { return menus_; }
 
   // "Beenden" -> "&Beenden", skipping letters already used in `taken`.
-  static Text WithAccessKey(TextView caption, Text& taken);
+  static selvora::Text WithAccessKey(selvora::TextView caption, selvora::Text& taken);
 
   TMainMenuImpl& Impl() const { return *impl_; }
 
  private:
   std::unique_ptr<TMainMenuImpl> impl_;
   std::vector<Menu> menus_;
-  Text takenOnBar_;
+  selvora::Text takenOnBar_;
 };

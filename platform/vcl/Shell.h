@@ -11,7 +11,7 @@
 
 class TForm;
 
-void ShellOpen(const TForm* owner, TextView address);
+void ShellOpen(const TForm* owner, selvora::TextView address);
 
-using ShellOpenHook = std::function<void(TextView address)>;
+using ShellOpenHook = std::function<void(selvora::TextView address)>;
 ShellOpenHook SetShellOpenHook(ShellOpenHook hook);

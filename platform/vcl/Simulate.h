@@ -36,7 +36,7 @@ void ClickArrow(TMonthCalendar& calendar, Arrow arrow);
 // Keyboard focus to the element, as a click on it would give it.
 void Focus(TControl& control);
 // Types text into the element that has the keyboard focus.
-void Type(TForm& form, TextView text);
+void Type(TForm& form, selvora::TextView text);
 // Named keys for the keyboard path.
 enum class Key { Tab, BackTab, Enter, Escape, Space, Left, Right, Up, Down, PageUp, PageDown };
 void Press(TForm& form, Key key);

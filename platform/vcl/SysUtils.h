@@ -1,6 +1,6 @@
-// The toolkit layer's small vocabulary: places, dates, event callables, and
-// the two date services the program takes from the platform (today's date
-// and the user's short date form).
+// The toolkit layer's small vocabulary: places, dates, event callables, the
+// two date services the program takes from the platform (today's date and
+// the user's short date form) and month arithmetic.
 //
 // Every public header of the layer speaks only these types and the core's
 // text (UTF-16 code units), never a backend's: the window unit builds the
@@ -11,9 +11,6 @@
 #include <functional>
 
 #include "text.h"
-
-using selvora::Text;
-using selvora::TextView;
 
 // A place on a form's client area, in pixels at 96 dots per inch. Backends
 // scale it to the screen.
@@ -37,8 +34,17 @@ using TMouseMoveEvent = std::function<void(int x, int y)>;
 // Today's date on the local clock.
 TDate Date();
 
+// Month arithmetic of the Gregorian calendar, the same on every backend.
+// The number of days of `month` (1..12) in `year`.
+int DaysInMonth(int year, int month);
+// The same day `months` months away (back when negative); the last day of
+// the month where that month is shorter.
+TDate IncMonth(TDate date, int months = 1);
+// The date `days` days away (back when negative).
+TDate IncDay(TDate date, int days = 1);
+
 // The date written in the user's short date form, as the user's locale
 // settings define it: on Linux the C library's LC_TIME (d_fmt), so a user's
 // own LC_TIME is honoured; on Windows the user's short date format. Always
 // with the full year where the form has one.
-Text DateToStr(TDate date);
+selvora::Text DateToStr(TDate date);

@@ -1,10 +1,9 @@
-// The keyboard way through the Win32 window, with real key presses, where the
-// shared suite's whole forecast without the mouse does not look: the dialog
-// manager's Tab order skipping the hidden calendars, Shift+Tab opening a
-// field's calendar too, the arrows held at the forecast calendar's limit, the
-// menu's access keys; and the names Win32 hands a screen reader.
+// What only Win32 can say, with real key presses: the menu's access keys
+// through the system's menu loop, and the names Win32 hands a screen reader
+// (the keyboard rules themselves are the shared suite's).
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 
 #include "ProductInfo.h"
@@ -14,21 +13,16 @@
 namespace selvora::testing {
 namespace {
 
-using vcltest::Key;
-
 class KeyboardTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
     vcltest::Focus(*form->BitBtn1);
   }
-  void Press(Key key) { vcltest::Press(*form, key); }
-  static HWND Focus() { return GetFocus(); }
-  static HWND Hwnd(const TControl* c) { return c->Impl().hwnd; }
-
   // Alt held while `key` goes down and up, then each of `then` alone: how a
-  // person opens a menu by its access key and walks on from there.
-  void AltThen(WORD key, std::initializer_list<WORD> then) {
+  // person opens a menu by its access key and walks on from there. Returns
+  // once `done` holds, false when it does not within five seconds.
+  bool AltThen(WORD key, std::initializer_list<WORD> then, const std::function<bool()>& done) {
     auto send = [](WORD vk, bool up) {
       INPUT input{};
       input.type = INPUT_KEYBOARD;
@@ -46,55 +40,26 @@ class KeyboardTest : public WindowTest {
       send(vk, true);
     }
     // The menu runs its own loop inside the handling of these keys and
-    // takes the rest of them from the queue.
-    for (int round = 0; round < 50; ++round) {
+    // takes the rest of them from the queue; between turns the test sleeps
+    // only until the next message arrives.
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    for (;;) {
       Application->ProcessMessages();
-      Sleep(10);
+      if (done()) return true;
+      if (GetTickCount64() >= deadline) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
   }
 };
 
-TEST_F(KeyboardTest, TabFollowsTheDesignsOrderOpeningEachCalendarOnItsField) {
-  ASSERT_EQ(Focus(), Hwnd(form->BitBtn1));
-  Press(Key::Tab);
-  EXPECT_EQ(Focus(), Hwnd(form->Edit1)) << "the hidden calendar is skipped";
-  EXPECT_TRUE(form->MonthCalendar1->Visible());
-  Press(Key::Tab);
-  EXPECT_EQ(Focus(), Hwnd(form->Edit2));
-  EXPECT_FALSE(form->MonthCalendar1->Visible()) << "leaving with Tab closes it";
-  Press(Key::Tab);
-  EXPECT_EQ(Focus(), Hwnd(form->Edit3));
-  EXPECT_TRUE(form->MonthCalendar2->Visible());
-  Press(Key::Escape);
-  EXPECT_FALSE(form->MonthCalendar2->Visible());
-  EXPECT_EQ(Focus(), Hwnd(form->Edit3));
-  Press(Key::Tab);
-  EXPECT_EQ(Focus(), Hwnd(form->BitBtn1));
-  Press(Key::BackTab);
-  EXPECT_EQ(Focus(), Hwnd(form->Edit3));
-  EXPECT_TRUE(form->MonthCalendar2->Visible()) << "Shift+Tab reaches the field too";
-}
-
-TEST_F(KeyboardTest, ArrowsNeverMoveTheForecastCalendarBeforeToday) {
-  Press(Key::Tab);
-  Press(Key::Tab);
-  Press(Key::Tab);  // Edit3
-  ASSERT_TRUE(form->MonthCalendar2->Visible());
-  Press(Key::Up);
-  Press(Key::PageUp);
-  Press(Key::Left);
-  EXPECT_EQ(form->MonthCalendar2->Date(), Date());
-}
-
 TEST_F(KeyboardTest, MenuOpensWithAltAndTheAccessKeys) {
   // Alt+P opens "Programm"; Right walks on to "Über" (its own key, Ü, is
   // missing from the test display's US keyboard); C is "&Copyright".
-  AltThen('P', {VK_RIGHT, 'C'});
+  ASSERT_TRUE(AltThen('P', {VK_RIGHT, 'C'}, [this] { return !boxes.empty(); }));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, product::kCopyright);
   EXPECT_TRUE(form->Visible());
-  AltThen('P', {'B'});  // "&Beenden"
-  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(AltThen('P', {'B'}, [this] { return !form->Visible(); })) << "\"&Beenden\" closes the window";
 }
 
 // Win32 without Active Accessibility names an element by its window text:

@@ -1,6 +1,9 @@
-// The keyboard way through a forecast, on every backend: Tab follows the
-// design's tab order and opens a date field's calendar, the arrow and page
-// keys move its date, Enter or Space takes it, Escape closes it.
+// The keyboard rules of the window, on every backend: Tab follows the
+// design's tab order (button, MonthCalendar1, Edit1, Edit2, MonthCalendar2,
+// Edit3), a calendar taking its place there while it is shown; reaching a
+// date field with Tab opens its calendar, the arrow and page keys move its
+// date, Enter or Space takes it, Escape closes it; a focused button answers
+// Enter as it answers Space.
 #include "forecast.h"
 #include "window_fixture.h"
 
@@ -36,7 +39,7 @@ TEST_F(WindowTest, WholeForecastWithoutTheMouse) {
   EXPECT_TRUE(form->Edit3->Focused()) << "Escape closes the calendar, not the field";
 
   vcltest::Press(*form, Key::Tab);  // back to the button
-  EXPECT_FALSE(form->Edit3->Focused());
+  EXPECT_TRUE(form->BitBtn1->Focused());
   vcltest::Press(*form, Key::Space);
   ASSERT_TRUE(form->Timer1->Enabled()) << "Space on the button calculates";
   for (int tick = 0; tick < 10; ++tick) form->Timer1->Fire();
@@ -48,6 +51,67 @@ TEST_F(WindowTest, WholeForecastWithoutTheMouse) {
   // The button disabled itself; the keyboard must not be stranded on it.
   vcltest::Press(*form, Key::BackTab);
   EXPECT_TRUE(form->Edit3->Focused()) << "Shift+Tab still reaches the fields";
+}
+
+TEST_F(WindowTest, TabFollowsTheDesignsOrderWithEachShownCalendarInItsPlace) {
+  vcltest::Focus(*form->BitBtn1);
+  vcltest::Press(*form, Key::Tab);
+  EXPECT_TRUE(form->Edit1->Focused()) << "the hidden calendar is skipped";
+  vcltest::Press(*form, Key::Tab);
+  vcltest::Press(*form, Key::Tab);
+  EXPECT_TRUE(form->Edit3->Focused()) << "the hidden forecast calendar is skipped";
+  vcltest::Press(*form, Key::Tab);
+  EXPECT_TRUE(form->BitBtn1->Focused()) << "round to the start";
+
+  vcltest::Press(*form, Key::BackTab);
+  EXPECT_TRUE(form->Edit3->Focused());
+  EXPECT_TRUE(form->MonthCalendar2->Visible()) << "Shift+Tab reaches the field too";
+  vcltest::Press(*form, Key::BackTab);
+  EXPECT_TRUE(form->MonthCalendar2->Focused()) << "a shown calendar comes before its field";
+  vcltest::Press(*form, Key::BackTab);
+  EXPECT_TRUE(form->Edit2->Focused());
+  EXPECT_FALSE(form->MonthCalendar2->Visible()) << "leaving the field and its calendar closes it";
+
+  // A calendar shown by hovering over its field is reached as well.
+  MoveOnto(*form->Edit1);
+  ASSERT_TRUE(form->MonthCalendar1->Visible());
+  vcltest::Focus(*form->BitBtn1);
+  vcltest::Press(*form, Key::Tab);
+  EXPECT_TRUE(form->MonthCalendar1->Focused());
+  vcltest::Press(*form, Key::Tab);
+  EXPECT_TRUE(form->Edit1->Focused());
+  EXPECT_TRUE(form->MonthCalendar1->Visible());
+}
+
+TEST_F(WindowTest, FocusedButtonAnswersEnterAsSpace) {
+  struct Row {
+    const char* name;
+    TControl* focused;
+    Key key;
+    int clicks;
+  };
+  const Row rows[] = {
+      {"Space on the button", form->BitBtn1, Key::Space, 1},
+      {"Enter on the button", form->BitBtn1, Key::Enter, 1},
+      {"Enter in the first-name field", form->Edit2, Key::Enter, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int clicks = 0;
+    form->BitBtn1->OnClick = [&clicks] { ++clicks; };
+    vcltest::Focus(*row.focused);
+    vcltest::Press(*form, row.key);
+    EXPECT_EQ(clicks, row.clicks);
+  }
+}
+
+TEST_F(WindowTest, ArrowsNeverMoveTheForecastCalendarBeforeItsLimit) {
+  vcltest::Focus(*form->Edit3);
+  vcltest::Press(*form, Key::Up);  // opens the closed calendar, moves nothing
+  ASSERT_TRUE(form->MonthCalendar2->Visible());
+  EXPECT_EQ(form->MonthCalendar2->Date(), Date());
+  for (Key key : {Key::Up, Key::PageUp, Key::Left}) vcltest::Press(*form, key);
+  EXPECT_EQ(form->MonthCalendar2->Date(), Date());
 }
 
 }  // namespace

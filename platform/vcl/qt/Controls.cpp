@@ -15,10 +15,15 @@
 #include <limits>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "Driver.h"
 #include "QtBackend.h"
+
+using selvora::Text;
+using selvora::TextView;
 
 using vclqt::WidgetAs;
 
@@ -36,48 +41,66 @@ W* Placed(W* element, const std::string& name, TBounds b) {
   return element;
 }
 
-// True while a Tab or Backtab key press is being delivered. Qt reports the
-// same focus reason when it moves focus on by itself because the focused
-// widget was hidden or disabled, so the reason alone cannot tell whether the
-// user tabbed into a field.
-class TabKeyWatch final : public QObject {
+// Turns the key presses meant for a form into the layer's own keys
+// (Driver.h) before any widget sees them: installed on the application, so
+// it sees a key before the focused widget and before Qt's own Tab handling.
+// Keys with modifiers, keys in a menu or a box, and keys the layer does not
+// use go on to Qt as they are.
+class KeyRouter final : public QObject {
  public:
-  static bool Active() {
-    const TabKeyWatch* watch = Instance();
-    return watch != nullptr && watch->active_;
-  }
-
-  static TabKeyWatch* Instance() {
-    static QPointer<TabKeyWatch> watch;
-    if (watch.isNull() && QCoreApplication::instance() != nullptr) {
-      watch = new TabKeyWatch(QCoreApplication::instance());
-      QCoreApplication::instance()->installEventFilter(watch);
+  static void Install() {
+    static QPointer<KeyRouter> router;
+    if (router.isNull() && QCoreApplication::instance() != nullptr) {
+      router = new KeyRouter(QCoreApplication::instance());
+      QCoreApplication::instance()->installEventFilter(router);
     }
-    return watch;
   }
 
  private:
-  explicit TabKeyWatch(QObject* parent) : QObject(parent) {}
+  explicit KeyRouter(QObject* parent) : QObject(parent) {}
 
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !active_) {
-        active_ = true;
-        QTimer::singleShot(0, this, [this] { active_ = false; });
-      }
+  static std::optional<vcldriver::Key> LayerKey(const QKeyEvent* event) {
+    using vcldriver::Key;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && modifiers == Qt::ShiftModifier)) {
+      return Key::BackTab;
     }
-    return false;
+    if (modifiers != Qt::NoModifier) return std::nullopt;
+    switch (event->key()) {
+      case Qt::Key_Tab: return Key::Tab;
+      case Qt::Key_Return: case Qt::Key_Enter: return Key::Enter;
+      case Qt::Key_Escape: return Key::Escape;
+      case Qt::Key_Space: return Key::Space;
+      case Qt::Key_Left: return Key::Left;
+      case Qt::Key_Right: return Key::Right;
+      case Qt::Key_Up: return Key::Up;
+      case Qt::Key_Down: return Key::Down;
+      case Qt::Key_PageUp: return Key::PageUp;
+      case Qt::Key_PageDown: return Key::PageDown;
+      case Qt::Key_Home: return Key::Home;
+      case Qt::Key_End: return Key::End;
+      default: return std::nullopt;
+    }
   }
 
-  bool active_ = false;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    auto* window = dynamic_cast<vclqt::FormWindow*>(widget->window());
+    if (window == nullptr || QApplication::activePopupWidget() != nullptr) return false;
+    // Once per key: at the focused widget (or the window when nothing in it
+    // has the focus), not again while the key travels up to the parents.
+    QWidget* focus = QApplication::focusWidget();
+    if (widget != (focus != nullptr ? focus : window)) return false;
+    const std::optional<vcldriver::Key> key = LayerKey(static_cast<QKeyEvent*>(event));
+    return key.has_value() && vcldriver::KeyPressed(*window->Form(), *key);
+  }
 };
 
-bool TabReason(const QFocusEvent* event) {
-  return event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-}
-
-bool FocusMovedByTabKey(const QFocusEvent* event) { return TabReason(event) && TabKeyWatch::Active(); }
+// True while the layer moves the focus for the Tab key. Qt reports the same
+// focus reason when it moves focus on by itself because the focused widget
+// was hidden or disabled, so the reason alone cannot tell.
+bool g_focusByTab = false;
 
 // The artwork in the compiled-in resources, by its name in the design: the
 // file without its scale suffix and extension, all of it bare pixels (the
@@ -100,6 +123,8 @@ QString ForScale(const QString& artwork, double scale) {
 }
 
 }  // namespace
+
+void vclqt::RouteKeys() { KeyRouter::Install(); }
 
 QImage vclqt::BarePixels(const QString& file) {
   const QResource resource(file);
@@ -135,6 +160,22 @@ void TControl::BringToFront() { impl_->widget->raise(); }
 bool TControl::Enabled() const { return impl_->widget->isEnabled(); }
 void TControl::SetEnabled(bool enabled) { impl_->widget->setEnabled(enabled); }
 void TControl::SetAccessibleName(TextView name) { impl_->widget->setAccessibleName(ToQString(name)); }
+
+// A calendar's focus lies with one of its inner widgets.
+bool TControl::Focused() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && (focus == impl_->widget || impl_->widget->isAncestorOf(focus));
+}
+
+void vcldriver::FocusByTab(TControl& control) {
+  QWidget* widget = vclqt::Widget(control);
+  if (auto* waiting = dynamic_cast<vclqt::CalendarPlaceholder*>(widget)) {
+    widget = vclqt::BuiltCalendar(*waiting->Calendar());
+  }
+  g_focusByTab = true;
+  widget->setFocus(Qt::TabFocusReason);  // a field selects its whole text
+  g_focusByTab = false;
+}
 
 // --- TLabel -----------------------------------------------------------------------
 
@@ -242,7 +283,6 @@ vclqt::EditWidget::EditWidget(QWidget* parent, TEdit* edit) : QLineEdit(parent),
   setMouseTracking(true);
   // No length limit: Qt would cut a field's text at 32,767 characters.
   setMaxLength(std::numeric_limits<int>::max());
-  TabKeyWatch::Instance();
 }
 
 void vclqt::EditWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -255,56 +295,12 @@ void vclqt::EditWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void vclqt::EditWidget::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  const bool tabbed = FocusMovedByTabKey(event);
   // Qt selects the whole text when focus arrives "by Tab", which it also
   // says when it hands focus on from an element that was hidden or disabled
   // (a calendar closing, the button at the start of a reveal). Only the
   // user's own Tab selects; otherwise the field looks as after a click.
-  if (TabReason(event) && !tabbed) deselect();
-  TMonthCalendar* calendar = edit_->KeyboardCalendar();
-  if (calendar != nullptr && tabbed) {
-    calendar->Show();
-    calendar->BringToFront();
-  }
-}
-
-void vclqt::EditWidget::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
-  TMonthCalendar* calendar = edit_->KeyboardCalendar();
-  if (calendar != nullptr && FocusMovedByTabKey(event)) calendar->Hide();
-}
-
-void vclqt::EditWidget::keyPressEvent(QKeyEvent* event) {
-  TMonthCalendar* calendar = edit_->KeyboardCalendar();
-  if (calendar == nullptr || event->modifiers() & ~Qt::KeypadModifier) return QLineEdit::keyPressEvent(event);
-  switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-      if (!calendar->Visible()) {
-        calendar->Show();
-        calendar->BringToFront();
-      } else {
-        WidgetAs<CalendarWidget>(*calendar)->Navigate(event);
-      }
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-      if (calendar->Visible()) calendar->Click();
-      return;
-    case Qt::Key_Escape:
-      if (calendar->Visible()) return calendar->Hide();
-      break;
-    default:
-      break;
-  }
-  QLineEdit::keyPressEvent(event);
+  const bool tabReason = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+  if (tabReason && !g_focusByTab) deselect();
 }
 
 TEdit::TEdit(TForm* owner, std::string name, TBounds bounds)
@@ -322,14 +318,11 @@ int TEdit::SelStart() const {
 }
 
 int TEdit::SelLength() const { return static_cast<int>(WidgetAs<QLineEdit>(*this)->selectionLength()); }
-bool TEdit::Focused() const { return WidgetAs<QLineEdit>(*this)->hasFocus(); }
 
 // --- TBitBtn ----------------------------------------------------------------------
 
 vclqt::ButtonWidget::ButtonWidget(QWidget* parent, TBitBtn* button) : QPushButton(parent) {
-  connect(this, &QPushButton::clicked, this, [button] {
-    if (button->OnClick) DispatchEvent(button->OnClick);
-  });
+  connect(this, &QPushButton::clicked, this, [button] { button->Click(); });
 }
 
 TBitBtn::TBitBtn(TForm* owner, std::string name, TBounds bounds, TextView caption)
@@ -407,13 +400,6 @@ void vclqt::CalendarWidget::resizeEvent(QResizeEvent* event) {
   FitHeader();
 }
 
-void vclqt::CalendarWidget::Navigate(QKeyEvent* event) {
-  if (auto* days = findChild<QAbstractItemView*>()) {
-    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
-    QCoreApplication::sendEvent(days, &copy);
-  }
-}
-
 void vclqt::CalendarWidget::SetMinDate(QDate date) {
   setMinimumDate(date);
   QTextCharFormat unavailable;
@@ -422,14 +408,7 @@ void vclqt::CalendarWidget::SetMinDate(QDate date) {
   for (QDate d = date.addDays(-42); d < date; d = d.addDays(1)) setDateTextFormat(d, unavailable);
 }
 
-void vclqt::CalendarWidget::FollowPage(int year, int month) {
-  const QDate selected = selectedDate();
-  if (selected.year() == year && selected.month() == month) return;
-  const QDate first(year, month, 1);
-  QDate target(year, month, std::min(selected.day(), first.daysInMonth()));
-  target = std::clamp(target, minimumDate(), maximumDate());
-  setSelectedDate(target);
-}
+void vclqt::CalendarWidget::FollowPage(int year, int month) { vcldriver::ShownMonthChanged(*calendar_, year, month); }
 
 // The calendar is built from several inner widgets (navigation buttons, the
 // month menu, the day table); a click on any of them is a click on the
@@ -582,14 +561,10 @@ void TMonthCalendar::SetMinDate(TDate date) {
   WidgetAs<vclqt::CalendarWidget>(*this)->SetMinDate(ToQDate(date));
 }
 
-void TMonthCalendar::Click() {
-  if (OnClick) DispatchEvent(OnClick);
-}
-
 // --- TTimer -----------------------------------------------------------------------
 
 TTimer::TTimer(TForm* owner, std::string name, int intervalMs)
-    : TComponent(owner, std::move(name)), impl_(std::make_unique<TTimerImpl>()) {
+    : TComponent(owner, std::move(name)), impl_(std::make_unique<TTimerImpl>()), interval_(intervalMs) {
   // A precise timer, so ten ticks of 1000 ms take ten seconds.
   impl_->timer.setTimerType(Qt::PreciseTimer);
   impl_->timer.setInterval(intervalMs);
@@ -598,18 +573,5 @@ TTimer::TTimer(TForm* owner, std::string name, int intervalMs)
 
 TTimer::~TTimer() = default;
 
-bool TTimer::Enabled() const { return impl_->timer.isActive(); }
-int TTimer::Interval() const { return impl_->timer.interval(); }
-
-void TTimer::SetEnabled(bool enabled) {
-  if (enabled == impl_->timer.isActive()) return;  // a running timer keeps its rhythm
-  if (enabled) {
-    impl_->timer.start();
-  } else {
-    impl_->timer.stop();
-  }
-}
-
-void TTimer::Fire() {
-  if (impl_->timer.isActive() && OnTimer) DispatchEvent(OnTimer);
-}
+void vcldriver::StartTimer(TTimer& timer) { timer.Impl().timer.start(); }
+void vcldriver::StopTimer(TTimer& timer) { timer.Impl().timer.stop(); }

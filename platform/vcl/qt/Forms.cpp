@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <iterator>
 
-#include "Backend.h"
+#include "Driver.h"
 #include "QtBackend.h"
+
+using selvora::Text;
+using selvora::TextView;
 
 // The artwork is compiled into this library; a static library's resources
 // must be registered by hand. Outside any namespace, as Qt requires.
@@ -41,7 +44,10 @@ void FormClient::paintEvent(QPaintEvent* event) {
   }
 }
 
-FormWindow::FormWindow(TForm* form) : client_(new FormClient(form)) { setCentralWidget(client_); }
+FormWindow::FormWindow(TForm* form) : form_(form), client_(new FormClient(form)) {
+  setCentralWidget(client_);
+  RouteKeys();
+}
 
 bool FormWindow::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
@@ -61,7 +67,7 @@ bool FormWindow::event(QEvent* event) {
 TFormImpl::TFormImpl(TForm* form) : window(std::make_unique<vclqt::FormWindow>(form)), client(window->Client()) {}
 TFormImpl::~TFormImpl() = default;
 
-TForm::TForm() : impl_(std::make_unique<TFormImpl>(this)) {}
+TForm::TForm() : impl_(std::make_unique<TFormImpl>(this)) { SetFont(kDefaultFontFamily, kDefaultFontHeight); }
 
 TForm::~TForm() {
   DestroyComponents();  // while the window and its client area still exist
@@ -196,21 +202,17 @@ int TApplication::Run() {
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
 
-// --- What Common.cpp asks of the backend ------------------------------------------
+// --- Primitives the shared part asks for --------------------------------------------
 
-void vclbackend::ShowMessageBox(TextView title, TextView text, TMsgBoxKind kind) {
-  QWidget* owner = nullptr;
-  if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm()->Visible()) {
-    owner = vclqt::Window(*Application->MainForm());
-  }
+void vcldriver::ShowMessageBox(const TForm* owner, TextView title, TextView text, TMsgBoxKind kind) {
   QMessageBox box(kind == TMsgBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(title),
-                  ToQString(text), QMessageBox::Ok, owner);
+                  ToQString(text), QMessageBox::Ok, owner != nullptr ? vclqt::Window(*owner) : nullptr);
   // User and store text is shown as it is, never as markup.
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
-void vclbackend::ReportToConsole(const char* line) noexcept {
+void vcldriver::ReportToConsole(const char* line) noexcept {
   std::fputs(line, stderr);
   std::fputc('\n', stderr);
 }

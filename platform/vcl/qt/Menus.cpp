@@ -4,6 +4,9 @@
 
 #include "QtBackend.h"
 
+using selvora::Text;
+using selvora::TextView;
+
 TMainMenu::TMainMenu(TForm* owner, std::string name)
     : TComponent(owner, std::move(name)), impl_(std::make_unique<TMainMenuImpl>()) {
   impl_->bar = new QMenuBar();

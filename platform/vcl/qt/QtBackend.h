@@ -58,11 +58,13 @@ class FormWindow final : public QMainWindow {
  public:
   explicit FormWindow(TForm* form);
   FormClient* Client() const { return client_; }
+  TForm* Form() const { return form_; }
 
  protected:
   bool event(QEvent* event) override;
 
  private:
+  TForm* form_;
   FormClient* client_;
 };
 
@@ -109,8 +111,6 @@ class EditWidget final : public QLineEdit {
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   TEdit* edit_;
@@ -124,8 +124,6 @@ class ButtonWidget final : public QPushButton {
 class CalendarWidget final : public QCalendarWidget {
  public:
   CalendarWidget(QWidget* parent, TMonthCalendar* calendar);
-  // Hands a navigation key to the day table (arrows, page keys, Home, End).
-  void Navigate(QKeyEvent* event);
   void SetMinDate(QDate date);
   // Chooses day names for the header that fit the columns.
   void FitHeader();
@@ -180,6 +178,11 @@ CalendarWidget* BuiltCalendar(TMonthCalendar& calendar);
 // every calendar still waiting in a placeholder, one per idle turn of the
 // event loop, so a pointer move between two builds is handled in between.
 void BuildCalendarsLater(QWidget* client);
+
+// Hands the keys meant for a form to the shared part as the layer's own
+// keys (vcldriver::KeyPressed) before any widget sees them. Once per
+// application; every form calls it.
+void RouteKeys();
 
 // Makes the program's style (Style.cpp) the application's, before any widget.
 void UseProgramStyle();

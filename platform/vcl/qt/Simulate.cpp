@@ -14,6 +14,9 @@
 
 #include "QtBackend.h"
 
+using selvora::Text;
+using selvora::TextView;
+
 namespace vcltest {
 namespace {
 

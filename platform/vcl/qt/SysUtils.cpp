@@ -14,6 +14,9 @@
 
 #include "SysUtils.h"
 
+using selvora::Text;
+using selvora::TextView;
+
 TDate Date() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -8,8 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "Driver.h"
 #include "Pictures.h"
 #include "Win32Backend.h"
+
+using selvora::Text;
+using selvora::TextView;
 
 using namespace win32;
 
@@ -26,45 +30,6 @@ SYSTEMTIME ToSystemTime(TDate d) {
 }
 
 TDate FromSystemTime(const SYSTEMTIME& st) { return {st.wYear, st.wMonth, st.wDay}; }
-
-// Days since 1970-01-01 and back, for the keyboard's day and week steps.
-long long DaysFromCivil(TDate d) {
-  const int y = d.year - (d.month <= 2 ? 1 : 0);
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned mp = static_cast<unsigned>((d.month + 9) % 12);
-  const unsigned doy = (153 * mp + 2) / 5 + static_cast<unsigned>(d.day) - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-TDate CivilFromDays(long long z) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-  return {year, month, day};
-}
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-// The same day in the month `months` away, the last day where that month is
-// shorter.
-TDate AddMonths(TDate d, int months) {
-  int index = d.year * 12 + (d.month - 1) + months;
-  TDate r{index / 12, index % 12 + 1, 0};
-  r.day = std::min(d.day, DaysInMonth(r.year, r.month));
-  return r;
-}
 
 void SetFontOf(const TControlImpl& impl) {
   HFONT font = impl.bold ? impl.form->boldFont : impl.form->font;
@@ -131,6 +96,18 @@ void TControl::BringToFront() {
 
 bool TControl::Enabled() const { return IsWindowEnabled(impl_->hwnd) != FALSE; }
 
+// A calendar's focus may lie with a part of it (its year field).
+bool TControl::Focused() const {
+  HWND focus = GetFocus();
+  return focus != nullptr && (focus == impl_->hwnd || IsChild(impl_->hwnd, focus));
+}
+
+void vcldriver::FocusByTab(TControl& control) {
+  SetFocus(control.Impl().hwnd);
+  // As the dialog manager does for a field reached with Tab.
+  if (control.Impl().kind == ControlKind::Edit) SendMessageW(control.Impl().hwnd, EM_SETSEL, 0, -1);
+}
+
 void TControl::SetEnabled(bool enabled) {
   if (!enabled && GetFocus() == impl_->hwnd) {
     // The focus goes to the form itself. Windows would leave no window with
@@ -143,10 +120,11 @@ void TControl::SetEnabled(bool enabled) {
   EnableWindow(impl_->hwnd, enabled ? TRUE : FALSE);
 }
 
+// Win32 without Active Accessibility (oleacc) names a label and the button by
+// their text and a field by the label before it. A picture has no text of
+// its own: its window text is what a screen reader reads for it. For the
+// other elements there is no place for a name of their own.
 void TControl::SetAccessibleName(TextView name) {
-  impl_->accessibleName = Text(name);
-  // A picture has no text of its own: its window text is what a screen
-  // reader reads for it.
   if (impl_->kind == ControlKind::Image) SetWindowTextW(impl_->hwnd, Wide(name).c_str());
 }
 
@@ -238,12 +216,9 @@ void TLabel::SetCaption(TextView caption) {
 
 bool TLabel::Bold() const { return Impl().bold; }
 
-void TLabel::SetAccessibleLabel(TextView prefix, TextView placeholder, TextView unsetText) {
-  TControlImpl& impl = Impl();
-  impl.accessiblePrefix = Text(prefix);
-  impl.accessiblePlaceholder = Text(placeholder);
-  impl.accessibleUnset = Text(unsetText);
-}
+// Without Active Accessibility a label is read by its text alone: the score
+// labels are read as "- ? -" or their score, without the prefix.
+void TLabel::SetAccessibleLabel(TextView, TextView, TextView) {}
 
 // --- TImage ---------------------------------------------------------------------
 
@@ -304,95 +279,15 @@ TImage::TImage(TForm* owner, std::string name, TBounds bounds, std::string_view 
 
 namespace {
 
-bool IsCalendarKey(WPARAM key) {
-  switch (key) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-    case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
-      return true;
-    default:
-      return false;
-  }
-}
-
-void ShowCalendar(TMonthCalendar& calendar) {
-  calendar.Show();
-  calendar.BringToFront();
-}
-
-// Moves the calendar's date as its own keys do: a day, a week, a month, the
-// first or last day of the month.
-void StepCalendar(TMonthCalendar& calendar, WPARAM key) {
-  const TDate d = calendar.Date();
-  TDate next = d;
-  switch (key) {
-    case VK_LEFT: next = CivilFromDays(DaysFromCivil(d) - 1); break;
-    case VK_RIGHT: next = CivilFromDays(DaysFromCivil(d) + 1); break;
-    case VK_UP: next = CivilFromDays(DaysFromCivil(d) - 7); break;
-    case VK_DOWN: next = CivilFromDays(DaysFromCivil(d) + 7); break;
-    case VK_PRIOR: next = AddMonths(d, -1); break;
-    case VK_NEXT: next = AddMonths(d, 1); break;
-    case VK_HOME: next.day = 1; break;
-    case VK_END: next.day = DaysInMonth(d.year, d.month); break;
-    default: break;
-  }
-  calendar.SetDate(next);
-}
-
-bool NoModifiers() {
-  return (GetKeyState(VK_SHIFT) & 0x8000) == 0 && (GetKeyState(VK_CONTROL) & 0x8000) == 0 &&
-         (GetKeyState(VK_MENU) & 0x8000) == 0;
-}
-
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   auto* impl = reinterpret_cast<TControlImpl*>(data);
   auto* edit = static_cast<TEdit*>(impl->control);
-  TMonthCalendar* calendar = edit->KeyboardCalendar();
   switch (msg) {
     case WM_MOUSEMOVE:
       if (edit->OnMouseMove) {
         const int x = impl->form->Unscale(GET_X_LPARAM(lParam)), y = impl->form->Unscale(GET_Y_LPARAM(lParam));
         DispatchEvent([edit, x, y] { edit->OnMouseMove(x, y); });
       }
-      break;
-    case WM_GETDLGCODE:
-      // Enter, Escape and Space belong to the field's calendar, not to the
-      // dialog manager.
-      if (calendar != nullptr && lParam != 0) {
-        const MSG* m = reinterpret_cast<const MSG*>(lParam);
-        if (m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE) &&
-            (calendar->Visible() || m->wParam == VK_RETURN)) {
-          return DefSubclassProc(hwnd, msg, wParam, lParam) | DLGC_WANTMESSAGE;
-        }
-      }
-      break;
-    case WM_KEYDOWN:
-      if (calendar != nullptr && NoModifiers()) {
-        if (IsCalendarKey(wParam)) {
-          if (!calendar->Visible()) {
-            ShowCalendar(*calendar);
-          } else {
-            StepCalendar(*calendar, wParam);
-          }
-          return 0;
-        }
-        if (wParam == VK_RETURN || wParam == VK_SPACE) {
-          if (calendar->Visible()) calendar->Click();
-          return 0;
-        }
-        if (wParam == VK_ESCAPE && calendar->Visible()) {
-          calendar->Hide();
-          return 0;
-        }
-      }
-      break;
-    case WM_CHAR:
-      if (calendar != nullptr && (wParam == L'\r' || wParam == L' ' || wParam == 0x1B)) return 0;
-      break;
-    case WM_SETFOCUS:
-      if (calendar != nullptr && TabKeyActive()) ShowCalendar(*calendar);
-      break;
-    case WM_KILLFOCUS:
-      if (calendar != nullptr && TabKeyActive()) calendar->Hide();
       break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, EditProc, kSubclassId);
@@ -434,7 +329,6 @@ int TEdit::SelLength() const {
   return static_cast<int>(end - start);
 }
 
-bool TEdit::Focused() const { return GetFocus() == Impl().hwnd; }
 
 // --- TBitBtn --------------------------------------------------------------------
 
@@ -460,19 +354,14 @@ TDate SelectedDate(HWND hwnd) {
   return FromSystemTime(st);
 }
 
-// The selection follows the month the calendar shows: after the user moved
-// to another month, the same day there (clamped to that month and to the
-// limit) is selected.
-void FollowShownMonth(TControlImpl& impl) {
+// The control moves its month on a click without moving the selection; the
+// shared part decides what the selection does then.
+void ReportShownMonth(TControlImpl& impl) {
   SYSTEMTIME range[2]{};
   SendMessageW(impl.hwnd, MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(range));
   const TDate first = FromSystemTime(range[0]);
   if (first.year == 0) return;
-  const TDate selected = SelectedDate(impl.hwnd);
-  if (selected.year == first.year && selected.month == first.month) return;
-  TDate target{first.year, first.month, std::min(selected.day, DaysInMonth(first.year, first.month))};
-  if (impl.hasMinDate && target < impl.minDate) target = impl.minDate;
-  static_cast<TMonthCalendar*>(impl.control)->SetDate(target);
+  vcldriver::ShownMonthChanged(*static_cast<TMonthCalendar*>(impl.control), first.year, first.month);
 }
 
 void PostClick(TControlImpl& impl) {
@@ -498,7 +387,7 @@ LRESULT CALLBACK CalendarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     case WM_LBUTTONUP: {
       const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
       if (impl->pressed) {
-        FollowShownMonth(*impl);
+        ReportShownMonth(*impl);
         PostClick(*impl);
       }
       return result;
@@ -571,16 +460,10 @@ void TMonthCalendar::SetMinDate(TDate date) {
   if (Date() < date) SetDate(date);
 }
 
-void TMonthCalendar::Click() {
-  if (OnClick) DispatchEvent(OnClick);
-}
-
 // --- TTimer ---------------------------------------------------------------------
 
 TTimer::TTimer(TForm* owner, std::string name, int intervalMs)
-    : TComponent(owner, std::move(name)), impl_(std::make_unique<TTimerImpl>()) {
-  impl_->timer = this;
-  impl_->interval = intervalMs;
+    : TComponent(owner, std::move(name)), impl_(std::make_unique<TTimerImpl>()), interval_(intervalMs) {
   if (owner != nullptr) {
     impl_->owner = owner->Impl().hwnd;
     impl_->id = owner->Impl().nextTimerId++;
@@ -588,24 +471,16 @@ TTimer::TTimer(TForm* owner, std::string name, int intervalMs)
 }
 
 TTimer::~TTimer() {
-  if (impl_->enabled && impl_->owner != nullptr) KillTimer(impl_->owner, impl_->id);
+  if (enabled_) vcldriver::StopTimer(*this);
 }
 
-bool TTimer::Enabled() const { return impl_->enabled; }
-
-void TTimer::SetEnabled(bool enabled) {
-  if (enabled == impl_->enabled) return;  // a running timer keeps its rhythm
-  impl_->enabled = enabled;
-  if (impl_->owner == nullptr) return;
-  if (enabled) {
-    SetTimer(impl_->owner, impl_->id, static_cast<UINT>(impl_->interval), nullptr);
-  } else {
-    KillTimer(impl_->owner, impl_->id);
-  }
+// The form's WM_TIMER fires it; a timer without a form never runs.
+void vcldriver::StartTimer(TTimer& timer) {
+  const TTimerImpl& impl = timer.Impl();
+  if (impl.owner != nullptr) SetTimer(impl.owner, impl.id, static_cast<UINT>(timer.Interval()), nullptr);
 }
 
-int TTimer::Interval() const { return impl_->interval; }
-
-void TTimer::Fire() {
-  if (impl_->enabled && OnTimer) DispatchEvent(OnTimer);
+void vcldriver::StopTimer(TTimer& timer) {
+  const TTimerImpl& impl = timer.Impl();
+  if (impl.owner != nullptr) KillTimer(impl.owner, impl.id);
 }

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
-#include "Backend.h"
+#include "Driver.h"
 #include "Win32Backend.h"
+
+using selvora::Text;
+using selvora::TextView;
 
 namespace win32 {
 
@@ -15,8 +19,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 namespace {
 
-InputSeen g_seen;
-bool g_tabKey = false;
+MessageWatcher g_watcher = nullptr;
 
 }  // namespace
 
@@ -75,60 +78,53 @@ int SystemDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
-bool TabKeyActive() { return g_tabKey; }
-const InputSeen& Seen() { return g_seen; }
+void SetMessageWatcher(MessageWatcher watcher) { g_watcher = watcher; }
 
 namespace {
 
-// The first (or last) element Tab can reach, in the design's order.
-HWND EdgeTabItem(HWND form, bool last) {
-  HWND found = nullptr;
-  for (HWND child = GetWindow(form, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-    if ((style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) != (WS_TABSTOP | WS_VISIBLE)) continue;
-    found = child;
-    if (!last) break;
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// A key press in the layer's own codes: the keys the shared part may use,
+// with no modifier (Shift only with Tab).
+std::optional<vcldriver::Key> LayerKey(const MSG& msg) {
+  using vcldriver::Key;
+  if (msg.message != WM_KEYDOWN || Down(VK_CONTROL) || Down(VK_MENU)) return std::nullopt;
+  if (msg.wParam == VK_TAB) return Down(VK_SHIFT) ? Key::BackTab : Key::Tab;
+  if (Down(VK_SHIFT)) return std::nullopt;
+  switch (msg.wParam) {
+    case VK_RETURN: return Key::Enter;
+    case VK_ESCAPE: return Key::Escape;
+    case VK_SPACE: return Key::Space;
+    case VK_LEFT: return Key::Left;
+    case VK_RIGHT: return Key::Right;
+    case VK_UP: return Key::Up;
+    case VK_DOWN: return Key::Down;
+    case VK_PRIOR: return Key::PageUp;
+    case VK_NEXT: return Key::PageDown;
+    case VK_HOME: return Key::Home;
+    case VK_END: return Key::End;
+    default: return std::nullopt;
   }
-  return found;
 }
 
 }  // namespace
 
 void HandleMessage(MSG& msg) {
-  switch (msg.message) {
-    case WM_MOUSEMOVE:
-      ++g_seen.mouseMoves;
-      g_seen.lastMove = msg.pt;
-      break;
-    case WM_LBUTTONUP:
-      ++g_seen.buttonUps;
-      break;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-      ++g_seen.keyUps;
-      break;
-    default:
-      break;
-  }
-  const bool tab = msg.message == WM_KEYDOWN && msg.wParam == VK_TAB;
-  if (tab) g_tabKey = true;
+  if (g_watcher != nullptr) g_watcher(msg);
   HWND top = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  bool handled = false;
-  if (tab && msg.hwnd == top && IsOurForm(top) && GetFocus() == top) {
-    // The form itself has the focus (its focused element was disabled): Tab
-    // goes to the first element, Shift+Tab to the last. The dialog manager
-    // finds no element from the form itself.
-    if (HWND target = EdgeTabItem(top, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) {
-      SetFocus(target);
-      handled = true;
+  if (IsOurForm(top)) {
+    // The shared part has the first word on a key: it keeps the tab order
+    // and the keyboard path. A key it used goes nowhere else, so no
+    // character comes of it either.
+    auto* form = reinterpret_cast<TFormImpl*>(GetWindowLongPtrW(top, GWLP_USERDATA));
+    if (const auto key = LayerKey(msg); key && form != nullptr && form->form != nullptr &&
+                                        vcldriver::KeyPressed(*form->form, *key)) {
+      return;
     }
+    if (IsDialogMessageW(top, &msg)) return;
   }
-  handled = handled || (IsOurForm(top) && IsDialogMessageW(top, &msg));
-  if (!handled) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  if (tab) g_tabKey = false;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
 }
 
 }  // namespace win32
@@ -201,9 +197,8 @@ LRESULT CALLBACK win32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_COMMAND: {
       if (lParam != 0) {
         TControl* element = ElementOf(*form, reinterpret_cast<HWND>(lParam));
-        if (auto* button = dynamic_cast<TBitBtn*>(element);
-            button != nullptr && HIWORD(wParam) == BN_CLICKED && button->OnClick) {
-          DispatchEvent(button->OnClick);
+        if (auto* button = dynamic_cast<TBitBtn*>(element); button != nullptr && HIWORD(wParam) == BN_CLICKED) {
+          button->Click();
         }
         return 0;
       }
@@ -269,7 +264,7 @@ TForm::TForm() : impl_(std::make_unique<TFormImpl>()) {
   impl_->hwnd = CreateWindowExW(kFormExStyle, FormClassName(), L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                 impl_->Scale(640), impl_->Scale(480), nullptr, nullptr, GetModuleHandleW(nullptr),
                                 impl_.get());
-  SetFont(u"Tahoma", 11);
+  SetFont(kDefaultFontFamily, kDefaultFontHeight);
 }
 
 TForm::~TForm() {
@@ -441,16 +436,12 @@ void TApplication::ProcessMessages() {
 
 // --- Boxes --------------------------------------------------------------------
 
-void vclbackend::ShowMessageBox(TextView title, TextView text, TMsgBoxKind kind) {
-  HWND owner = nullptr;
-  if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm()->Visible()) {
-    owner = Application->MainForm()->Impl().hwnd;
-  }
+void vcldriver::ShowMessageBox(const TForm* owner, TextView title, TextView text, TMsgBoxKind kind) {
   const UINT icon = kind == TMsgBoxKind::Error ? MB_ICONERROR : 0;
-  MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(), MB_OK | icon);
+  MessageBoxW(owner != nullptr ? owner->Impl().hwnd : nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | icon);
 }
 
-void vclbackend::ReportToConsole(const char* line) noexcept {
+void vcldriver::ReportToConsole(const char* line) noexcept {
   OutputDebugStringA(line);
   std::fprintf(stderr, "%s\n", line);
 }

@@ -2,6 +2,9 @@
 // command whose WM_COMMAND reaches the form, which runs the item's Click.
 #include "Win32Backend.h"
 
+using selvora::Text;
+using selvora::TextView;
+
 using namespace win32;
 
 TMainMenu::TMainMenu(TForm* owner, std::string name)

@@ -2,22 +2,12 @@
 // the result is ignored, as the program ignores it. SHELL32 (and the
 // libraries it brings along) is loaded when an address is first opened, not
 // when the program starts: nothing else of the window needs it.
-#include "Shell.h"
+#include "Driver.h"
 #include "Win32Backend.h"
 
 #include <shellapi.h>
 
-namespace {
-
-ShellOpenHook& Hook() {
-  static ShellOpenHook hook;
-  return hook;
-}
-
-}  // namespace
-
-void ShellOpen(const TForm* owner, TextView address) {
-  if (Hook()) return Hook()(address);
+void vcldriver::OpenAddress(const TForm* owner, selvora::TextView address) {
   HWND window = owner != nullptr ? owner->Impl().hwnd : nullptr;
   const std::wstring target = win32::Wide(address);
   using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
@@ -28,5 +18,3 @@ void ShellOpen(const TForm* owner, TextView address) {
   }();
   if (shellExecute != nullptr) shellExecute(window, L"open", target.c_str(), nullptr, nullptr, SW_SHOW);
 }
-
-ShellOpenHook SetShellOpenHook(ShellOpenHook hook) { return std::exchange(Hook(), std::move(hook)); }

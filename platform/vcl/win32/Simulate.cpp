@@ -13,6 +13,9 @@
 
 #include "Win32Backend.h"
 
+using selvora::Text;
+using selvora::TextView;
+
 using namespace win32;
 
 namespace vcltest {
@@ -20,6 +23,37 @@ namespace vcltest {
 namespace {
 
 constexpr ULONGLONG kPatienceMs = 3000;
+
+// What the event loop has handled so far: how many messages of each kind,
+// and where the last mouse move was. Counted through the loop's watcher,
+// set up before the first window shows.
+struct InputSeen {
+  unsigned long mouseMoves = 0;
+  POINT lastMove{-1, -1};  // screen coordinates of the last mouse move
+  unsigned long buttonUps = 0;
+  unsigned long keyUps = 0;
+};
+InputSeen g_seen;
+
+void Count(const MSG& msg) {
+  switch (msg.message) {
+    case WM_MOUSEMOVE:
+      ++g_seen.mouseMoves;
+      g_seen.lastMove = msg.pt;
+      break;
+    case WM_LBUTTONUP:
+      ++g_seen.buttonUps;
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      ++g_seen.keyUps;
+      break;
+    default:
+      break;
+  }
+}
+
+const InputSeen& Seen() { return g_seen; }
 
 void PumpOnce() {
   if (Application != nullptr) {
@@ -140,6 +174,7 @@ void ClickInCalendar(TMonthCalendar& calendar, const std::function<bool(const MC
 }  // namespace
 
 bool ShowAndWait(TForm& form) {
+  SetMessageWatcher(Count);
   form.Show();
   HWND hwnd = form.Impl().hwnd;
   SetForegroundWindow(hwnd);

@@ -3,6 +3,9 @@
 #include "SysUtils.h"
 #include "Win32Backend.h"
 
+using selvora::Text;
+using selvora::TextView;
+
 TDate Date() {
   SYSTEMTIME now{};
   GetLocalTime(&now);

@@ -28,13 +28,13 @@ namespace win32 {
 
 // --- Text: the program's UTF-16 text is Windows' wide text ---------------------
 
-inline std::wstring Wide(TextView text) {
+inline std::wstring Wide(selvora::TextView text) {
   return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
 }
-inline Text FromWide(const wchar_t* text, std::size_t length) {
-  return Text(reinterpret_cast<const char16_t*>(text), length);
+inline selvora::Text FromWide(const wchar_t* text, std::size_t length) {
+  return selvora::Text(reinterpret_cast<const char16_t*>(text), length);
 }
-Text WindowText(HWND hwnd);
+selvora::Text WindowText(HWND hwnd);
 
 // --- Messages of our own ---------------------------------------------------------
 
@@ -52,24 +52,16 @@ void EnsureCommonControls();
 // True for a top-level window of our form class.
 bool IsOurForm(HWND hwnd);
 
-// Handles one message as the event loop does: keyboard navigation between
-// the elements (Tab, Shift+Tab) through the dialog manager, then
-// translation and dispatch. Also notes what the test input waits for.
+// Handles one message as the event loop does: a key for a form goes to the
+// shared part first (vcldriver::KeyPressed), then to the dialog manager
+// (the menu's access keys), then translation and dispatch.
 void HandleMessage(MSG& msg);
 
-// True while a Tab or Shift+Tab key press is being handled, so a field can
-// tell that it was reached (or left) with the keyboard.
-bool TabKeyActive();
-
-// What the event loop has handled so far, for the test input: how many
-// messages of each kind it has dispatched, and where the last mouse move was.
-struct InputSeen {
-  unsigned long mouseMoves = 0;
-  POINT lastMove{-1, -1};  // screen coordinates of the last mouse move
-  unsigned long buttonUps = 0;
-  unsigned long keyUps = 0;
-};
-const InputSeen& Seen();
+// Sees every message the event loop handles, before it is handled. For the
+// test input (Simulate.cpp), which waits until what it sent has been
+// handled; the program never sets one. nullptr removes it.
+using MessageWatcher = void (*)(const MSG& msg);
+void SetMessageWatcher(MessageWatcher watcher);
 
 // The system's dots per inch, as the program is told at start.
 int SystemDpi();
@@ -108,12 +100,7 @@ struct TControlImpl {
 
   // Labels.
   bool bold = false;
-  Text caption;
-  // What a screen reader should say. Win32 without Active Accessibility
-  // (oleacc) names a label by its text and a field by its caption label, so
-  // this is kept for the record; pictures carry theirs as window text.
-  Text accessibleName;
-  Text accessiblePrefix, accessiblePlaceholder, accessibleUnset;
+  selvora::Text caption;
 
   // Pictures: the artwork made for the screen's scale, premultiplied and
   // brought to the element's size on the screen.
@@ -131,16 +118,13 @@ struct TControlImpl {
   }
   // Creates the element's window at its design place, scaled, in the form's
   // font (bold where asked), and ties it to this record.
-  void CreateWindowFor(const wchar_t* windowClass, TextView text, DWORD style, DWORD exStyle = 0);
+  void CreateWindowFor(const wchar_t* windowClass, selvora::TextView text, DWORD style, DWORD exStyle = 0);
   RECT DeviceRect() const;
 };
 
 struct TTimerImpl {
-  TTimer* timer = nullptr;
   HWND owner = nullptr;  // the form that receives WM_TIMER
   UINT_PTR id = 0;
-  int interval = 1000;
-  bool enabled = false;
 };
 
 struct TMainMenuImpl {

@@ -1,0 +1,151 @@
+// The window's keyboard rules, the same on every backend: the tab order, the
+// keyboard path to a date field's calendar, Enter on a button, and the
+// calendar's selection following the month it shows. The drivers report
+// keys in the layer's own codes (Driver.h) and do what they are told.
+#include <algorithm>
+#include <vector>
+
+#include "Controls.h"
+#include "Driver.h"
+
+namespace {
+
+using vcldriver::Key;
+
+// Elements Tab can reach: fields, buttons and calendars, in the order they
+// were created (the design's tab order), while shown and enabled. A calendar
+// is hidden most of the time; once shown (by hovering or by the keyboard
+// path) it takes its place in the order.
+bool TakesTab(const TComponent* component) {
+  const auto* control = dynamic_cast<const TControl*>(component);
+  if (control == nullptr) return false;
+  const bool kind = dynamic_cast<const TEdit*>(control) != nullptr || dynamic_cast<const TBitBtn*>(control) != nullptr ||
+                    dynamic_cast<const TMonthCalendar*>(control) != nullptr;
+  return kind && control->Visible() && control->Enabled();
+}
+
+TControl* FocusedElement(const TForm& form) {
+  for (TComponent* component : form.Components()) {
+    if (auto* control = dynamic_cast<TControl*>(component); control != nullptr && control->Focused()) return control;
+  }
+  return nullptr;
+}
+
+// The calendar that belongs to an element for the keyboard path: a field's
+// own calendar, or the calendar itself when it is some field's.
+TMonthCalendar* PairedCalendar(const TForm& form, TControl* element) {
+  if (auto* edit = dynamic_cast<TEdit*>(element)) return edit->KeyboardCalendar();
+  auto* calendar = dynamic_cast<TMonthCalendar*>(element);
+  if (calendar == nullptr) return nullptr;
+  for (TComponent* component : form.Components()) {
+    if (auto* edit = dynamic_cast<TEdit*>(component); edit != nullptr && edit->KeyboardCalendar() == calendar) {
+      return calendar;
+    }
+  }
+  return nullptr;
+}
+
+void Open(TMonthCalendar& calendar) {
+  calendar.Show();
+  calendar.BringToFront();
+}
+
+// Tab and Shift+Tab: on to the next element of the tab order, round at the
+// ends; from the form itself (nothing focused) to the first or last one.
+// Leaving a field and its calendar closes the calendar; reaching a field
+// with a calendar opens it.
+bool MoveFocus(TForm& form, bool forward) {
+  std::vector<TControl*> order;
+  for (TComponent* component : form.Components()) {
+    if (TakesTab(component)) order.push_back(static_cast<TControl*>(component));
+  }
+  if (order.empty()) return false;
+  TControl* current = FocusedElement(form);
+  const auto at = std::find(order.begin(), order.end(), current);
+  TControl* target = nullptr;
+  if (at == order.end()) {
+    target = forward ? order.front() : order.back();
+  } else {
+    const auto index = static_cast<std::size_t>(at - order.begin());
+    target = order[(index + (forward ? 1 : order.size() - 1)) % order.size()];
+  }
+  if (auto* edit = dynamic_cast<TEdit*>(target); edit != nullptr && edit->KeyboardCalendar() != nullptr) {
+    Open(*edit->KeyboardCalendar());
+  }
+  vcldriver::FocusByTab(*target);
+  // Closed once the focus has left it, so no platform hands the focus of a
+  // hidden calendar on by its own rules.
+  TMonthCalendar* leaving = PairedCalendar(form, current);
+  if (leaving != nullptr && PairedCalendar(form, target) != leaving) leaving->Hide();
+  return true;
+}
+
+// Moves a calendar's date as a calendar's own keys do: a day, a week, a
+// month, the first or last day of the month. The calendar keeps it within
+// its limit.
+void Step(TMonthCalendar& calendar, Key key) {
+  const TDate d = calendar.Date();
+  switch (key) {
+    case Key::Left: return calendar.SetDate(IncDay(d, -1));
+    case Key::Right: return calendar.SetDate(IncDay(d, 1));
+    case Key::Up: return calendar.SetDate(IncDay(d, -7));
+    case Key::Down: return calendar.SetDate(IncDay(d, 7));
+    case Key::PageUp: return calendar.SetDate(IncMonth(d, -1));
+    case Key::PageDown: return calendar.SetDate(IncMonth(d, 1));
+    case Key::Home: return calendar.SetDate({d.year, d.month, 1});
+    case Key::End: return calendar.SetDate({d.year, d.month, DaysInMonth(d.year, d.month)});
+    default: return;
+  }
+}
+
+// The keys of a field that is filled from a calendar.
+bool CalendarKey(TMonthCalendar& calendar, Key key) {
+  switch (key) {
+    case Key::Left: case Key::Right: case Key::Up: case Key::Down:
+    case Key::PageUp: case Key::PageDown: case Key::Home: case Key::End:
+      if (!calendar.Visible()) {
+        Open(calendar);
+      } else {
+        Step(calendar, key);
+      }
+      return true;
+    case Key::Enter:
+    case Key::Space:
+      // Taken even while the calendar is closed: a space typed into a date
+      // field would only spoil it.
+      if (calendar.Visible()) calendar.Click();
+      return true;
+    case Key::Escape:
+      if (!calendar.Visible()) return false;
+      calendar.Hide();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool vcldriver::KeyPressed(TForm& form, Key key) {
+  if (key == Key::Tab || key == Key::BackTab) return MoveFocus(form, key == Key::Tab);
+  TControl* focused = FocusedElement(form);
+  // A focused button answers Enter as it answers Space (the control's own).
+  if (auto* button = dynamic_cast<TBitBtn*>(focused); button != nullptr && key == Key::Enter) {
+    button->Click();
+    return true;
+  }
+  if (auto* edit = dynamic_cast<TEdit*>(focused); edit != nullptr && edit->KeyboardCalendar() != nullptr) {
+    return CalendarKey(*edit->KeyboardCalendar(), key);
+  }
+  return false;
+}
+
+// The selected date is always in the month the user sees: the same day
+// there (the last day of a shorter month), never before the limit.
+void vcldriver::ShownMonthChanged(TMonthCalendar& calendar, int year, int month) {
+  const TDate selected = calendar.Date();
+  if (selected.year == year && selected.month == month) return;
+  TDate target{year, month, std::min(selected.day, DaysInMonth(year, month))};
+  target = std::max(target, calendar.MinDate());
+  calendar.SetDate(target);
+}
