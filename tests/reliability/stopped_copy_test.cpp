@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 #include "forecast.h"
@@ -48,6 +50,10 @@ struct StopCase {
   const char* name;
   Operation other;  // what the stopped copy was doing
   Operation mine;   // what this copy does meanwhile
+  // No hive yet: the stopped copy makes it with its save of the forecast
+  // this copy loads. Until that save has committed, "nothing stored" is the
+  // truth; once it has, it is a misreport.
+  bool newHive = false;
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
@@ -55,7 +61,7 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 // every system call on the way while the test wants it to.
 class TracedCopy {
  public:
-  TracedCopy(const std::filesystem::path& hive, Operation what, std::uint64_t seed) {
+  TracedCopy(const std::filesystem::path& hive, Operation what, TextView name, std::uint64_t seed) {
     std::fflush(nullptr);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -65,7 +71,7 @@ class TracedCopy {
       try {
         const ForecastStore store = StoreOn(hive);
         if (what == Operation::Save) {
-          store.Save(kOthers, ForecastFor(seed));
+          store.Save(name, ForecastFor(seed));
         } else {
           (void)store.Load(kStored);
         }
@@ -120,23 +126,41 @@ TEST_P(CopyStoppedAtEveryPoint, LoadsReadTheForecastOrFailLoudlyAndNothingFreeze
   const StopCase& c = GetParam();
   testing::TestHive hive;
   const ForecastStore store = StoreOn(hive.File());
-  store.Save(kStored, ForecastFor(1));
-  Text stored = ForecastFor(1);
+  if (!c.newHive) store.Save(kStored, ForecastFor(1));
+  Text stored = c.newHive ? Text() : ForecastFor(1);
   Outcome out;
 
   for (int call = 1;; ++call) {
     SCOPED_TRACE("the other copy stopped at the entry of its system call " + std::to_string(call));
-    TracedCopy other(hive.File(), c.other, static_cast<std::uint64_t>(call));
-    if (!other.StopAtCall(call)) break;
+    if (c.newHive) {
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(hive.File().string() + suffix);
+    }
+    auto other = std::make_unique<TracedCopy>(hive.File(), c.other, c.newHive ? kStored : kOthers,
+                                              static_cast<std::uint64_t>(call));
+    if (!other->StopAtCall(call)) {
+      if (c.newHive) stored = ForecastFor(static_cast<std::uint64_t>(call));  // its save ran to the end
+      break;
+    }
     ++out.points;
 
     const auto started = Clock::now();
     if (c.mine == Operation::Load) {
       try {
         const Text got = store.Load(kStored);
+        if (c.newHive) {
+          // Nothing stored is right only if the stopped copy's save had not
+          // committed; once that copy is gone, a load shows what it had.
+          if (got.empty()) {
+            other.reset();
+            stored = store.Load(kStored);
+          } else {
+            stored = ForecastFor(static_cast<std::uint64_t>(call));
+          }
+        }
         if (got != stored) {
           ++out.misreported;
-          ADD_FAILURE() << "the load found '" << ToUtf8(got) << "' instead of the stored forecast";
+          ADD_FAILURE() << "the load found '" << ToUtf8(got) << "' instead of the stored forecast '"
+                        << ToUtf8(stored) << "'";
         }
       } catch (const ERegistryException& e) {
         ++out.readErrors;
@@ -173,8 +197,49 @@ INSTANTIATE_TEST_SUITE_P(Stopped, CopyStoppedAtEveryPoint,
                          ::testing::Values(StopCase{"InItsSaveWhileThisLoads", Operation::Save, Operation::Load},
                                            StopCase{"InItsLoadWhileThisLoads", Operation::Load, Operation::Load},
                                            StopCase{"InItsSaveWhileThisSaves", Operation::Save, Operation::Save},
-                                           StopCase{"InItsLoadWhileThisSaves", Operation::Load, Operation::Save}),
+                                           StopCase{"InItsLoadWhileThisSaves", Operation::Load, Operation::Save},
+                                           StopCase{"InItsFirstSaveIntoANewHiveWhileThisLoads", Operation::Save,
+                                                    Operation::Load, true}),
                          [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace selvora::reliability
+
+namespace selvora::reliability {
+namespace {
+
+// The state a copy stopped (or killed) halfway through folding the log into
+// the database leaves: a page of the database file is not yet what the log
+// says it is, so the file alone reads as damaged, while the file with its log
+// is whole. A load must read it through the log, not take it for a file that
+// is not a hive and report "nothing stored".
+TEST(FoldCutShort, FileAloneBrokenButWholeWithItsLogIsRead) {
+  testing::TestHive hive;
+  const ForecastStore store = StoreOn(hive.File());
+  store.Save(kStored, ForecastFor(1));
+  hive.Settle();
+  {
+    // Another copy's transaction, still in the log: it rewrites the page of
+    // hive_key (the hive's stamp), which the look at the file alone reads.
+    const testing::SqliteFile db(hive.File(), SQLITE_OPEN_READWRITE);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db.Exec("PRAGMA wal_autocheckpoint = 0");
+    db.Exec("UPDATE hive_key SET fold = randomblob(16) WHERE root = 'SELVORA HIVE'");
+  }
+  const std::vector<std::uint32_t> keyPages = PagesOf(hive.File(), "hive_key", "leaf");
+  ASSERT_EQ(keyPages.size(), 1U);
+  std::string bytes = ReadBytes(hive.File());
+  const std::size_t pageSize = PageSize(hive.File());
+  // The page in the file not yet written back: zeros where it should be.
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>((keyPages[0] - 1) * pageSize),
+            bytes.begin() + static_cast<std::ptrdiff_t>(keyPages[0] * pageSize), '\0');
+  WriteBytes(hive.File(), bytes);
+
+  EXPECT_EQ(store.Load(kStored), ForecastFor(1));
+  ASSERT_NO_THROW(store.Save(kStored, ForecastFor(2)));
+  EXPECT_EQ(store.Load(kStored), ForecastFor(2));
+  EXPECT_EQ(IntegrityCheck(hive.File()), "ok");
+}
 
 }  // namespace
 }  // namespace selvora::reliability
