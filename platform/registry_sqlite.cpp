@@ -450,9 +450,10 @@ Journal JudgeJournal(const std::string& file, std::uint32_t pageSize) {
 // without asking the busy handler: a copy stopped at that moment (Ctrl+Z, a
 // debugger, a frozen process group) would freeze this one that long. The
 // hive is therefore opened through a VFS that is the system's own in every
-// way but one: no sleep runs past the current operation's deadline. Once
-// that has passed, SQLite's retries run out at once and the read ends with
-// SQLITE_PROTOCOL, which a load reports as the read error.
+// way but one: no sleep runs past the current operation's deadline by more
+// than a millisecond. Once that has passed, SQLite's retries run out within
+// about a tenth of a second and the read ends with SQLITE_PROTOCOL, which a
+// load reports as the read error.
 thread_local Clock::time_point tDeadline;
 
 class BoundedVfs {
@@ -475,10 +476,14 @@ class BoundedVfs {
   }
 
  private:
+  // Past the deadline each sleep still lasts up to a millisecond: SQLite's
+  // retries then run out within about a tenth of a second, and a state that
+  // lasts only moments (another copy's fold taking a lock briefly) is still
+  // waited out rather than failed at once.
   static int Sleep(sqlite3_vfs* /*self*/, int microseconds) {
+    constexpr long long kAfterDeadline = 1000;
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(tDeadline - Clock::now()).count();
-    if (left <= 0) return 0;
-    return base_->xSleep(base_, static_cast<int>(std::min<long long>(microseconds, left)));
+    return base_->xSleep(base_, static_cast<int>(std::min<long long>(microseconds, std::max<long long>(left, kAfterDeadline))));
   }
   static inline sqlite3_vfs* base_ = nullptr;
 };
@@ -638,8 +643,10 @@ bool TRegistry::Impl::Open(bool canCreate) {
   // rollback journal and been killed while writing. SQLite plays such a
   // journal back at the next open; that is allowed only when the journal
   // shows it was written against our hive. Any other journal is left alone,
-  // and with it the file.
-  switch (JudgeJournal(real + "-journal", pageSize)) {
+  // and with it the file. Beside a file that holds nothing yet the journal is
+  // that of another copy making the hive (its switch to WAL writes the first
+  // page through one), which SQLite settles as usual.
+  switch (contents == Contents::Blank ? Journal::None : JudgeJournal(real + "-journal", pageSize)) {
     case Journal::None:
       break;
     case Journal::Ours:
