@@ -20,8 +20,19 @@
 //   LoadMillionCharacterName/N, SaveMillionCharacterName/N (smallest hive
 //              only)  a pasted first name of 1,000,000 characters: record
 //              name, lookup, and the save refused with its error message
+//   LoadBesideLog/M  a load on a 10-record hive with a sound write-ahead log
+//              of M MiB beside it, not yet folded (a copy killed after a long
+//              run of saves, or another program that kept the log from being
+//              folded): the log check, SQLite's own reading of the log and
+//              the fold. Counters: the process's peak resident memory before
+//              and after (run it alone, with SELVORA_BENCH_SIZES=10, so that
+//              building the big hives does not set the peak)
+//   CheckLog/M  the log check alone on that log
+//   SELVORA_BENCH_LOG_MIB  log sizes in MiB for these two, comma-separated
+//              (default: 256,1024; 0 leaves them out)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +49,7 @@
 #include "registry_common.h"
 #include "forecast.h"
 #include "forecast_store.h"
+#include "hive_log.h"
 #include "registry_fold.h"
 #include "support/sqlite_file.h"
 #include "support/test_hive.h"
@@ -291,19 +303,95 @@ void CheckedOpen(benchmark::State& state, const Hive* hive) {
   state.counters["records"] = static_cast<double>(hive->records);
 }
 
-std::vector<long long> Sizes() {
-  const char* env = std::getenv("SELVORA_BENCH_SIZES");
-  std::string list = env != nullptr && env[0] != '\0' ? env : "10,10000,1000000";
+// A hive of 10 records with a log of at least `mib` MiB beside it, every
+// frame of it sound: transactions that store a large binary value and remove
+// it again, so the hive's contents at the end are the ten records. Kept as a
+// pattern that each run copies.
+struct LoggedHive {
+  long long mib;
+  fs::path pattern;  // the database; its log is pattern + "-wal"
+  fs::path work;     // the copy each iteration loads from
+  Text probe;
+};
+
+LoggedHive PrepareLoggedHive(const fs::path& folder, long long mib) {
+  LoggedHive hive{mib, folder / ("logged-" + std::to_string(mib) + ".sqlite3"),
+                  folder / ("logged-" + std::to_string(mib) + "-work.sqlite3"), NameOf(0)};
+  const fs::path log = hive.pattern.string() + "-wal";
+  const auto wanted = static_cast<std::uintmax_t>(mib) << 20;
+  if (fs::exists(hive.pattern) && fs::exists(log) && fs::file_size(log) >= wanted) return hive;
+  std::printf("bench_store: building %s with a log of %lld MiB...\n", hive.pattern.c_str(), mib);
+  std::fflush(stdout);
+  BuildHive(hive.pattern, 10);
+  const Db db(hive.pattern, SQLITE_OPEN_READWRITE);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  db.Exec("PRAGMA wal_autocheckpoint = 0");
+  db.Exec("PRAGMA synchronous = OFF");
+  while (!fs::exists(log) || fs::file_size(log) < wanted) {
+    db.Exec("INSERT INTO hive_value(key, fold, name, type, data) "
+            "SELECT id, x'46', x'4600', 3, zeroblob(16777216) FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'");
+    db.Exec("DELETE FROM hive_value WHERE fold = x'46'");
+  }
+  return hive;
+}
+
+double PeakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void LoadBesideLog(benchmark::State& state, const LoggedHive* hive) {
+  const double before = PeakResidentMiB();
+  const ForecastStore store = StoreOn(hive->work);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(hive->work.string() + suffix);
+    fs::copy_file(hive->pattern, hive->work);
+    fs::copy_file(hive->pattern.string() + "-wal", hive->work.string() + "-wal");
+    state.ResumeTiming();
+    try {
+      if (store.Load(hive->probe) != ForecastOf(0)) {
+        state.SkipWithError("the stored forecast was not found beside the log");
+        break;
+      }
+    } catch (const selvora::ERegistryException& e) {
+      state.SkipWithError(e.what());
+      break;
+    }
+  }
+  state.counters["peak_rss_before_MiB"] = before;
+  state.counters["peak_rss_after_MiB"] = PeakResidentMiB();
+}
+
+void CheckLog(benchmark::State& state, const LoggedHive* hive) {
+  const double before = PeakResidentMiB();
+  const std::string log = hive->pattern.string() + "-wal";
+  for (auto _ : state) {
+    if (selvora::registry::CheckLogFile(log) != selvora::registry::LogVerdict::Sound) {
+      state.SkipWithError("the log was not found sound");
+      break;
+    }
+  }
+  state.counters["peak_rss_before_MiB"] = before;
+  state.counters["peak_rss_after_MiB"] = PeakResidentMiB();
+}
+
+std::vector<long long> NumberList(const char* variable, const char* fallback, long long smallest) {
+  const char* env = std::getenv(variable);
+  std::string list = env != nullptr && env[0] != '\0' ? env : fallback;
   std::vector<long long> sizes;
   for (std::size_t at = 0; at < list.size();) {
     const std::size_t comma = std::min(list.find(',', at), list.size());
     const long long n = std::stoll(list.substr(at, comma - at));
-    if (n < 1) Fail("a hive needs at least one record");
-    sizes.push_back(n);
+    if (n < smallest) Fail(std::string(variable) + ": " + std::to_string(n) + " is too small");
+    if (n > 0) sizes.push_back(n);
     at = comma + 1;
   }
   return sizes;
 }
+
+std::vector<long long> Sizes() { return NumberList("SELVORA_BENCH_SIZES", "10,10000,1000000", 1); }
 
 }  // namespace
 
@@ -311,10 +399,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::vector<Hive> hives;
+  std::vector<LoggedHive> logged;
   try {
     const char* data = std::getenv("SELVORA_BENCH_DATA");
     const fs::path folder = fs::absolute(data != nullptr && data[0] != '\0' ? data : "bench-data");
     for (const long long n : Sizes()) hives.push_back(PrepareHive(folder, n));
+    for (const long long mib : NumberList("SELVORA_BENCH_LOG_MIB", "256,1024", 0)) {
+      logged.push_back(PrepareLoggedHive(folder, mib));
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_store: %s\n", e.what());
     return 1;
@@ -337,6 +429,17 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("CheckedOpen/" + n).c_str(), CheckedOpen, &hive)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
+  }
+  for (const LoggedHive& hive : logged) {
+    const std::string m = std::to_string(hive.mib);
+    benchmark::RegisterBenchmark(("LoadBesideLog/" + m).c_str(), LoadBesideLog, &hive)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(("CheckLog/" + m).c_str(), CheckLog, &hive)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,5 +1,9 @@
 #include "hive_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +19,12 @@ constexpr std::size_t kFrameHeaderBytes = 24;
 constexpr std::uint32_t kMagicLittle = 0x377f0682;
 constexpr std::uint32_t kMagicBig = 0x377f0683;
 constexpr std::uint32_t kFormatVersion = 3007000;
+// The smallest page SQLite knows: a file shorter than the header and one such
+// frame cannot hold a committed transaction.
+constexpr std::size_t kSmallestPage = 512;
+// How much of the log is held in memory at a time: whole frames, at least
+// one of the largest page size (64 KiB).
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
 std::uint32_t Big32(const unsigned char* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -34,47 +44,95 @@ struct Checksum {
   }
 };
 
+// A file descriptor, closed on every path.
+class File {
+ public:
+  explicit File(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {}
+  ~File() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  int fd() const { return fd_; }
+
+  // Fills `size` bytes unless the file ends first; the count read, or -1.
+  long long Read(unsigned char* into, std::size_t size) const {
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::read(fd_, into + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -1;
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(got);
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
-LogVerdict CheckLog(const std::string& text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-  if (size < kHeaderBytes) return LogVerdict::Sound;  // no header, no frame: nothing was committed
+LogVerdict CheckLogFile(const std::string& name) {
+  const File file(name);
+  if (file.fd() < 0) return errno == ENOENT ? LogVerdict::Sound : LogVerdict::Unreadable;
 
-  const std::uint32_t magic = Big32(bytes);
-  const std::uint32_t pageSize = Big32(bytes + 8);
-  const bool pageSizeValid = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+  unsigned char header[kHeaderBytes];
+  const long long headerRead = file.Read(header, kHeaderBytes);
+  if (headerRead < 0) return LogVerdict::Unreadable;
+  if (static_cast<std::size_t>(headerRead) < kHeaderBytes) return LogVerdict::Sound;  // nothing was committed
+
+  const std::uint32_t magic = Big32(header);
+  const std::uint32_t pageSize = Big32(header + 8);
+  const bool pageSizeValid = pageSize >= kSmallestPage && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
   Checksum sum{(magic & 1) != 0};
-  sum.Add(bytes, 24);
-  const bool headerValid = (magic == kMagicLittle || magic == kMagicBig) && Big32(bytes + 4) == kFormatVersion &&
-                           pageSizeValid && sum.s0 == Big32(bytes + 24) && sum.s1 == Big32(bytes + 28);
+  sum.Add(header, 24);
+  const bool headerValid = (magic == kMagicLittle || magic == kMagicBig) && Big32(header + 4) == kFormatVersion &&
+                           pageSizeValid && sum.s0 == Big32(header + 24) && sum.s1 == Big32(header + 28);
   if (!headerValid) {
     // A broken header hides every frame behind it. Only a file too short to
     // hold one frame can have lost nothing.
-    return size >= kHeaderBytes + kFrameHeaderBytes + 512 ? LogVerdict::Damaged : LogVerdict::Sound;
+    unsigned char probe[kFrameHeaderBytes + kSmallestPage];
+    const long long more = file.Read(probe, sizeof probe);
+    if (more < 0) return LogVerdict::Unreadable;
+    return static_cast<std::size_t>(more) == sizeof probe ? LogVerdict::Damaged : LogVerdict::Sound;
   }
 
-  const std::uint32_t salt1 = Big32(bytes + 16), salt2 = Big32(bytes + 20);
+  const std::uint32_t salt1 = Big32(header + 16), salt2 = Big32(header + 20);
   const std::size_t frameBytes = kFrameHeaderBytes + pageSize;
-  // Commit frames of this log (frames carrying its salts and a database
-  // size), and where the checksum chain first breaks.
-  std::vector<std::size_t> commits;
-  std::size_t firstBroken = SIZE_MAX;
-  for (std::size_t i = 0, at = kHeaderBytes; at + frameBytes <= size; ++i, at += frameBytes) {
-    const unsigned char* frame = bytes + at;
-    const bool ours = Big32(frame + 8) == salt1 && Big32(frame + 12) == salt2;
-    if (firstBroken == SIZE_MAX) {
-      sum.Add(frame, 8);
-      sum.Add(frame + kFrameHeaderBytes, pageSize);
-      if (!ours || sum.s0 != Big32(frame + 16) || sum.s1 != Big32(frame + 20)) firstBroken = i;
+  const std::size_t framesPerRead = kBufferBytes / frameBytes;
+  std::vector<unsigned char> buffer(framesPerRead * frameBytes);
+  // Only three frame numbers matter: where the checksum chain first breaks,
+  // and the last two commit frames of this log (frames carrying its salts and
+  // a database size).
+  constexpr std::size_t kNone = SIZE_MAX;
+  std::size_t firstBroken = kNone, lastCommit = kNone, commitBefore = kNone;
+  std::size_t index = 0;
+  for (;;) {
+    const long long got = file.Read(buffer.data(), buffer.size());
+    if (got < 0) return LogVerdict::Unreadable;
+    const std::size_t frames = static_cast<std::size_t>(got) / frameBytes;
+    for (std::size_t f = 0; f < frames; ++f, ++index) {
+      const unsigned char* frame = buffer.data() + f * frameBytes;
+      const bool ours = Big32(frame + 8) == salt1 && Big32(frame + 12) == salt2;
+      if (firstBroken == kNone) {
+        sum.Add(frame, 8);
+        sum.Add(frame + kFrameHeaderBytes, pageSize);
+        if (!ours || sum.s0 != Big32(frame + 16) || sum.s1 != Big32(frame + 20)) firstBroken = index;
+      }
+      if (ours && Big32(frame + 4) != 0) {
+        commitBefore = lastCommit;
+        lastCommit = index;
+      }
     }
-    if (ours && Big32(frame + 4) != 0) commits.push_back(i);
+    if (static_cast<std::size_t>(got) < buffer.size()) break;  // the end of the file (a partial frame is ignored)
   }
-  if (firstBroken == SIZE_MAX || commits.empty() || firstBroken > commits.back()) return LogVerdict::Sound;
+  if (firstBroken == kNone || lastCommit == kNone || firstBroken > lastCommit) return LogVerdict::Sound;
   // The chain breaks before the last commit frame. Inside the last
   // transaction that is a write torn by a crash or a power cut, which SQLite
   // rightly drops; before it, whole transactions would vanish.
-  const std::size_t lastStart = commits.size() >= 2 ? commits[commits.size() - 2] + 1 : 0;
+  const std::size_t lastStart = commitBefore != kNone ? commitBefore + 1 : 0;
   return firstBroken >= lastStart ? LogVerdict::Sound : LogVerdict::Damaged;
 }
 

@@ -21,16 +21,25 @@
 // when the operation ends, so a closed hive has no log that could be damaged.
 //
 // No operation waits long: two copies of the program take turns through a
-// busy handler with a deadline. A read that runs past it fails loudly
+// busy handler with a deadline, and SQLite's own waits end at the same
+// deadline (BoundedVfs). A read that runs past it fails loudly
 // (ReadDataFailed), a write with the save error; neither freezes the window.
+//
+// A hive that another tool switched to a rollback journal is read in that
+// mode and switched back to WAL before it is written. A hot rollback journal
+// left beside it by a killed writer is rolled back by SQLite itself, as its
+// atomic commit intends, once the journal has shown that it was written
+// against our hive (JudgeJournal); any other journal is never touched.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <functional>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -164,9 +173,9 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  int Open(const std::string& name, int flags) {
+  int Open(const std::string& name, int flags, const char* vfs = nullptr) {
     Close();
-    const int rc = Sqlite().open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = Sqlite().open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK) Close();
     return rc;
   }
@@ -271,11 +280,6 @@ std::string ImmutableUri(const std::string& file) {
   return uri + "?immutable=1";
 }
 
-std::string ReadFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 off_t SizeOf(const std::string& file) {
   struct stat st {};
   return ::stat(file.c_str(), &st) == 0 ? st.st_size : -1;
@@ -319,14 +323,170 @@ class CheckedHives {
     const std::lock_guard lock(mutex_);
     sound_[file] = stamp;
   }
+  // The same for the log check alone: a long log that could not be folded
+  // (another program keeps reading the hive) is read once, not at every
+  // month pick.
+  static bool LogStillSound(const std::string& file, const FileStamp::Part& now) {
+    const std::lock_guard lock(mutex_);
+    const auto it = soundLogs_.find(file);
+    return it != soundLogs_.end() && it->second == now;
+  }
+  static void RememberLog(const std::string& file, const FileStamp::Part& stamp) {
+    const std::lock_guard lock(mutex_);
+    soundLogs_[file] = stamp;
+  }
 
  private:
   static inline std::mutex mutex_;
   static inline std::map<std::string, FileStamp> sound_;
+  static inline std::map<std::string, FileStamp::Part> soundLogs_;
 };
 
 // What the file holds, judged from the database file alone.
 enum class Contents { Blank, Hive, Foreign, Unreachable };
+
+// Reads up to `size` bytes at `offset`; the count read, or -1.
+long long ReadAt(int fd, unsigned char* into, std::size_t size, off_t offset) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, into + got, size - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<long long>(got);
+}
+
+std::uint32_t Big32(const unsigned char* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The database header (the first 100 bytes of the first page, SQLite's file
+// format) as this file writes it: our application id and schema version,
+// UTF-16le text. Only these fields; the page size is handed back.
+constexpr std::size_t kDatabaseHeaderBytes = 100;
+bool HeaderIsOurs(const unsigned char* header, std::uint32_t& pageSize) {
+  static const unsigned char kMagic[] = "SQLite format 3";  // with its zero: 16 bytes
+  const std::uint32_t raw = std::uint32_t{header[16]} << 8 | header[17];
+  pageSize = raw == 1 ? 65536 : raw;
+  return std::equal(kMagic, kMagic + 16, header) && Big32(header + 68) == static_cast<std::uint32_t>(kApplicationId) &&
+         Big32(header + 60) == static_cast<std::uint32_t>(kSchemaVersion) && Big32(header + 56) == 2;
+}
+
+// The database file's own header, read directly: the one place a hive says
+// it is ours that stays readable while another copy is halfway through
+// writing pages back into the file (the first page is written whole).
+bool DatabaseHeaderIsOurs(const std::string& file, std::uint32_t& pageSize) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  unsigned char header[kDatabaseHeaderBytes];
+  const bool read = ReadAt(fd, header, sizeof header, 0) == static_cast<long long>(sizeof header);
+  ::close(fd);
+  return read && HeaderIsOurs(header, pageSize);
+}
+
+// A rollback journal beside a hive, as SQLite would treat it when the hive
+// is next opened.
+enum class Journal {
+  None,        // none, empty, or one SQLite will not play back (its header zeroed)
+  Ours,        // hot or live, written against our hive: SQLite may have it
+  Foreign,     // anything else: never touched
+  Unreadable,  // could not be read: perhaps ours, so "could not look"
+};
+
+// A journal is ours when the image of the first page it would restore is a
+// header of ours with the hive's page size: SQLite journals the first page in
+// every write transaction that changes the file's size or schema and at every
+// commit, so a journal a killed writer of our hive left carries it. The
+// records up to it must carry valid checksums, so SQLite really plays it back.
+// A journal that restores nothing (its record count still 0: the writer died
+// before the database was changed) is ours too; SQLite only removes it.
+// Rollback journal layout: SQLite's file format, section "The Rollback
+// Journal"; read record by record through one page-sized buffer.
+Journal JudgeJournal(const std::string& file, std::uint32_t pageSize) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno == ENOENT ? Journal::None : Journal::Unreadable;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Journal::Unreadable;
+  if (!S_ISREG(st.st_mode)) return Journal::Foreign;
+  if (st.st_size == 0) return Journal::None;
+  static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  unsigned char header[28];
+  const long long got = ReadAt(fd, header, sizeof header, 0);
+  if (got < 0) return Journal::Unreadable;
+  if (header[0] == 0) return Journal::None;  // SQLite never takes this for a hot journal
+  if (got < static_cast<long long>(sizeof header) || !std::equal(kMagic, kMagic + 8, header)) return Journal::Foreign;
+  const std::uint32_t records = Big32(header + 8), checksumStart = Big32(header + 12);
+  const std::uint32_t sector = Big32(header + 20), journalPageSize = Big32(header + 24);
+  if (journalPageSize != pageSize || sector < 32 || sector > 65536 || (sector & (sector - 1)) != 0) return Journal::Foreign;
+  if (records == 0) return Journal::Ours;
+  const std::size_t recordBytes = 4 + std::size_t{pageSize} + 4;
+  const std::uint64_t available = (static_cast<std::uint64_t>(st.st_size) - std::min<std::uint64_t>(sector, st.st_size)) / recordBytes;
+  const std::uint64_t count = records == 0xffffffff ? available : std::min<std::uint64_t>(records, available);
+  std::vector<unsigned char> record(recordBytes);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (ReadAt(fd, record.data(), recordBytes, static_cast<off_t>(sector + i * recordBytes)) !=
+        static_cast<long long>(recordBytes)) {
+      return Journal::Unreadable;
+    }
+    const unsigned char* page = record.data() + 4;
+    std::uint32_t sum = checksumStart;
+    for (std::size_t at = pageSize - 200; at > 0 && at < pageSize; at -= 200) sum += page[at];
+    if (sum != Big32(page + pageSize)) return Journal::Foreign;  // SQLite would stop before the first page
+    std::uint32_t imagePageSize = 0;
+    if (Big32(record.data()) == 1) return HeaderIsOurs(page, imagePageSize) && imagePageSize == pageSize ? Journal::Ours : Journal::Foreign;
+  }
+  return Journal::Foreign;
+}
+
+// SQLite's own waits. When a read begins on a hive in WAL mode while another
+// copy is rebuilding or rewriting the log's index (-shm), SQLite retries by
+// itself, sleeping a little longer each time, about ten seconds in all,
+// without asking the busy handler: a copy stopped at that moment (Ctrl+Z, a
+// debugger, a frozen process group) would freeze this one that long. The
+// hive is therefore opened through a VFS that is the system's own in every
+// way but one: no sleep runs past the current operation's deadline by more
+// than a millisecond. Once that has passed, SQLite's retries run out within
+// about a tenth of a second and the read ends with SQLITE_PROTOCOL, which a
+// load reports as the read error.
+thread_local Clock::time_point tDeadline;
+
+class BoundedVfs {
+ public:
+  // The name to open the hive with; nullptr (the default VFS) should the
+  // system's VFS be missing, which no build of SQLite does.
+  static const char* Name() {
+    static const char* const name = [] () -> const char* {
+      static sqlite3_vfs vfs;
+      sqlite3_vfs* system = Sqlite().vfs_find(nullptr);
+      if (system == nullptr) return nullptr;
+      base_ = system;
+      vfs = *system;
+      vfs.zName = "selvora-bounded";
+      vfs.pNext = nullptr;
+      vfs.xSleep = &Sleep;
+      return Sqlite().vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+    }();
+    return name;
+  }
+
+ private:
+  // Past the deadline each sleep still lasts up to a millisecond: SQLite's
+  // retries then run out within about a tenth of a second, and a state that
+  // lasts only moments (another copy's fold taking a lock briefly) is still
+  // waited out rather than failed at once.
+  static int Sleep(sqlite3_vfs* /*self*/, int microseconds) {
+    constexpr long long kAfterDeadline = 1000;
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(tDeadline - Clock::now()).count();
+    return base_->xSleep(base_, static_cast<int>(std::min<long long>(microseconds, std::max<long long>(left, kAfterDeadline))));
+  }
+  static inline sqlite3_vfs* base_ = nullptr;
+};
 
 }  // namespace
 
@@ -345,7 +505,7 @@ struct TRegistry::Impl {
   bool unreachable = false;
   Clock::time_point deadline;
 
-  void WaitAtMost(milliseconds budget) { deadline = Clock::now() + budget; }
+  void WaitAtMost(milliseconds budget) { tDeadline = deadline = Clock::now() + budget; }
 
   static int OnBusy(void* self, int /*count*/) {
     auto* impl = static_cast<Impl*>(self);
@@ -381,6 +541,9 @@ struct TRegistry::Impl {
   }
 
   bool Open(bool canCreate);
+  bool RollBackJournal();
+  bool LogIsSound();
+  bool EnsureWal();
   Contents Recognise();
   bool Stamp();
   bool InOneTransaction(const std::function<bool()>& work);
@@ -396,6 +559,7 @@ struct TRegistry::Impl {
 // reads neither journal nor log: nothing is written and nothing is created,
 // whatever the file is. A hot journal beside it stays untouched.
 Contents TRegistry::Impl::Recognise() {
+  fileIdentity.clear();
   if (SizeOf(real) == 0) return Contents::Blank;
   Connection check;
   if (const int rc = check.Open(ImmutableUri(real), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI); rc != SQLITE_OK) {
@@ -412,7 +576,6 @@ Contents TRegistry::Impl::Recognise() {
   }
   if (applicationId == kApplicationId && userVersion == kSchemaVersion && encoding == "UTF-16le" &&
       schema == OurSchema()) {
-    fileIdentity.clear();
     if (const Found found = QueryText(check.get(), kIdentityQuery, fileIdentity); !found.ok && found.rc != SQLITE_DONE) {
       return CouldNotReach(found.rc) ? Contents::Unreachable : Contents::Foreign;
     }
@@ -428,7 +591,7 @@ Contents TRegistry::Impl::Recognise() {
 // to be ours can still do nothing: no trigger fires, the schema is not
 // trusted, and SQLite's defensive mode forbids writes to its own structures.
 bool TRegistry::Impl::Connect() {
-  const int rc = conn.Open(real, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+  const int rc = conn.Open(real, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, BoundedVfs::Name());
   if (rc != SQLITE_OK) {
     unreachable = CouldNotReach(rc) && (rc & 0xFF) != SQLITE_CANTOPEN;
     return false;
@@ -470,15 +633,47 @@ bool TRegistry::Impl::Open(bool canCreate) {
     Sqlite().sleep(2);
     contents = Recognise();
   }
-  if (contents == Contents::Unreachable) unreachable = true;
-  if (contents == Contents::Foreign || contents == Contents::Unreachable) return false;
+  if (contents == Contents::Unreachable) {
+    unreachable = true;
+    return false;
+  }
+  std::uint32_t pageSize = 0;
+  const bool headerOurs = DatabaseHeaderIsOurs(real, pageSize);
+  // Our hive is kept in WAL mode, but a tool may have switched it to a
+  // rollback journal and been killed while writing. SQLite plays such a
+  // journal back at the next open; that is allowed only when the journal
+  // shows it was written against our hive. Any other journal is left alone,
+  // and with it the file. Beside a file that holds nothing yet the journal is
+  // that of another copy making the hive (its switch to WAL writes the first
+  // page through one), which SQLite settles as usual.
+  switch (contents == Contents::Blank ? Journal::None : JudgeJournal(real + "-journal", pageSize)) {
+    case Journal::None:
+      break;
+    case Journal::Ours:
+      if (!headerOurs) return false;
+      if (!RollBackJournal()) return false;
+      contents = Recognise();
+      if (contents == Contents::Unreachable) unreachable = true;
+      if (contents == Contents::Unreachable || contents == Contents::Blank) return false;
+      break;
+    case Journal::Foreign:
+      return false;
+    case Journal::Unreadable:
+      unreachable = true;
+      return false;
+  }
+  // The database file alone can look damaged while another copy is halfway
+  // through folding the log into it (stopped there, or killed): the log then
+  // still holds the pages not yet written back, and the connection that sees
+  // the log reads the hive whole. So a file whose header is ours and that has
+  // a log beside it is judged through that connection, never taken for
+  // "nothing stored".
+  const bool ourHeaderWithALog = contents == Contents::Foreign && headerOurs && SizeOf(real + "-wal") > 0;
+  if (contents == Contents::Foreign && !ourHeaderWithALog) return false;
   if (contents == Contents::Blank && !canCreate) return false;  // nothing stored, nothing to make
-  // Our hive is kept in WAL mode and never has a rollback journal; one beside
-  // it was put there by someone else, and opening would play it back.
-  if (contents == Contents::Hive && SizeOf(real + "-journal") > 0) return false;
-  if (SizeOf(real + "-wal") > 0 && reg::CheckLog(ReadFile(real + "-wal")) != reg::LogVerdict::Sound) return false;
+  if (!LogIsSound()) return false;
   if (!Connect()) return false;
-  if (contents == Contents::Hive) {
+  if (contents == Contents::Hive || ourHeaderWithALog) {
     if (!IsSoundHive()) return false;
     // A log that holds transactions of another hive (copied over ours)
     // shows that hive's identity; one of ours shows ours. A hive written
@@ -488,9 +683,51 @@ bool TRegistry::Impl::Open(bool canCreate) {
     return true;
   }
   const bool made = canCreate && CreateSchema();
-  // A hive that could not be made held nothing: a load finds nothing.
-  unreachable = false;
+  // A hive that could not be made held nothing, and a load finds nothing;
+  // unless its log holds something: then another copy made the hive and
+  // saved into it just now, and could not be reached.
+  if (!made && SizeOf(real + "-wal") <= 0) unreachable = false;
   return made;
+}
+
+// Lets SQLite play back a hot journal of ours: the first read through a
+// connection that may write does it, under an exclusive lock, exactly as
+// after any crash in rollback mode. A journal that belongs to a writer still
+// at work is not hot; SQLite then waits for it like for any lock.
+bool TRegistry::Impl::RollBackJournal() {
+  if (!Connect()) return false;
+  sqlite3_int64 objects = -1;
+  const bool read = Note(QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects));
+  conn.Close();
+  db = nullptr;
+  return read;
+}
+
+// The write-ahead log, checked before SQLite may read it (hive_log.h). A log
+// that passed and has not changed since is not read again.
+bool TRegistry::Impl::LogIsSound() {
+  const std::string log = real + "-wal";
+  const FileStamp::Part stamp = StampOf(log);
+  if (stamp.size <= 0 || CheckedHives::LogStillSound(real, stamp)) return true;
+  switch (reg::CheckLogFile(log)) {
+    case reg::LogVerdict::Sound:
+      if (StampOf(log) == stamp) CheckedHives::RememberLog(real, stamp);
+      return true;
+    case reg::LogVerdict::Damaged:
+      return false;
+    case reg::LogVerdict::Unreadable:
+      unreachable = true;
+      return false;
+  }
+  return false;
+}
+
+// Before a write: a hive that another tool switched to a rollback journal
+// goes back to WAL, within the write's wait.
+bool TRegistry::Impl::EnsureWal() {
+  std::string mode;
+  if (!Note(QueryText(db, "PRAGMA journal_mode", mode))) return false;
+  return mode == "wal" || Note(SwitchToWal(db, deadline));
 }
 
 // The same checks as Recognise, now through the connection that sees the log
@@ -566,7 +803,7 @@ bool TRegistry::Impl::Stamp() {
 // Every change to the hive is one transaction that also renews its stamp:
 // either all of it lands or nothing does.
 bool TRegistry::Impl::InOneTransaction(const std::function<bool()>& work) {
-  if (!Note(Exec(db, "BEGIN IMMEDIATE"))) return false;
+  if (!EnsureWal() || !Note(Exec(db, "BEGIN IMMEDIATE"))) return false;
   if (!work() || !Stamp() || !Note(Exec(db, "COMMIT"))) {
     Exec(db, "ROLLBACK");
     return false;

@@ -40,7 +40,8 @@ bool LoadSqlite() {
            Find(library, "sqlite3_step", found.step) && Find(library, "sqlite3_column_int64", found.column_int64) &&
            Find(library, "sqlite3_column_text", found.column_text) &&
            Find(library, "sqlite3_column_blob", found.column_blob) &&
-           Find(library, "sqlite3_column_bytes", found.column_bytes);
+           Find(library, "sqlite3_column_bytes", found.column_bytes) &&
+           Find(library, "sqlite3_vfs_find", found.vfs_find) && Find(library, "sqlite3_vfs_register", found.vfs_register);
   if (loaded) {
     api = found;
   } else {

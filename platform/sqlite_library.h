@@ -34,6 +34,8 @@ struct SqliteApi {
   decltype(&sqlite3_column_text) column_text;
   decltype(&sqlite3_column_blob) column_blob;
   decltype(&sqlite3_column_bytes) column_bytes;
+  decltype(&sqlite3_vfs_find) vfs_find;
+  decltype(&sqlite3_vfs_register) vfs_register;
 };
 
 // Loads the library once; false when it or one of its functions is missing
