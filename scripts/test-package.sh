@@ -84,8 +84,7 @@ icons_have_their_sizes() {
 # --- Build and staged install -------------------------------------------------
 
 echo "Building (Release) in $build ..."
-if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-         -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 &&
+if ! { cmake --preset package >"$work/configure.log" 2>&1 &&
        cmake --build "$build" >"$work/build.log" 2>&1; }; then
   cat "$work/configure.log" "$work/build.log"
   echo "FAIL: release build"
