@@ -445,7 +445,7 @@ else
 fi
 lap "at scale 2"
 
-if [ "$failed" -gt 0 ]; then
+if [ "$CHECKS_FAILED" -gt 0 ]; then
   echo "--- program output"; cat "$work/app.log"
   echo "screenshots of this run: build/wayland/shots"
 fi
