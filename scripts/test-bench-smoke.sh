@@ -10,27 +10,22 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+. scripts/lib/display.sh
+. scripts/lib/checks.sh
+
 build=${1:-build/test}
 bin=$build/bench
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-bench-smoke-XXXXXX")
-chmod 700 "$work"
-trap 'rm -rf "$work"' EXIT
 # Private folders: no check touches the user's hive.
+private_work bench-smoke
+work=$WORK
 export XDG_RUNTIME_DIR=$work XDG_DATA_HOME=$work/data LC_ALL=C
 
-passed=0
-failed=0
-check() {  # check NAME COMMAND...: runs the command, its output into the log
-  local name=$1
-  shift
-  if timeout 60 "$@" >"$work/out" 2>&1; then
-    echo "ok: $name"
-    passed=$((passed + 1))
-  else
-    echo "FAIL: $name"
-    sed 's/^/    /' "$work/out" | tail -n 20
-    failed=$((failed + 1))
-  fi
+# logged COMMAND...: runs the command (for up to 60 s) with its output into
+# the log, shown when it fails.
+logged() {
+  timeout 60 "$@" >"$work/out" 2>&1 && return 0
+  sed 's/^/    /' "$work/out" | tail -n 20
+  return 1
 }
 has() { grep -q "$1" "$work/out"; }
 
@@ -43,39 +38,32 @@ configure_and_build() {
   cmake -S . -B "$build" -G Ninja "${type[@]}" -DSELVORA_BENCH=ON || return 1
   cmake --build "$build" --target "${targets[@]}"
 }
-if configure_and_build >"$work/build.log" 2>&1; then
-  echo "ok: the benchmarks build"
-  passed=$((passed + 1))
-else
-  echo "FAIL: the benchmarks build"
+build_logged() {
+  configure_and_build >"$work/build.log" 2>&1 && return 0
   tail -n 30 "$work/build.log"
-  echo "bench-smoke: $passed passed, $((failed + 1)) failed"
+  return 1
+}
+if ! check "the benchmarks build" build_logged; then
+  checks_summary bench-smoke
   exit 1
 fi
 
 export QT_QPA_PLATFORM=offscreen
-check "bench_startup_selvora shows the window and ends on its first paint" "$bin/bench_startup_selvora"
-check "bench_startup_bare shows its window and ends on its first paint" "$bin/bench_startup_bare"
+check "bench_startup_selvora shows the window and ends on its first paint" logged "$bin/bench_startup_selvora"
+check "bench_startup_bare shows its window and ends on its first paint" logged "$bin/bench_startup_bare"
 check "bench_spawn runs both once and reports their ratio" \
-  bash -c "'$bin/bench_spawn' --runs 1 --warmup 0 selvora='$bin/bench_startup_selvora' bare='$bin/bench_startup_bare' \
+  logged bash -c "'$bin/bench_spawn' --runs 1 --warmup 0 selvora='$bin/bench_startup_selvora' bare='$bin/bench_startup_bare' \
     | tee /dev/stderr | grep -q '^ratio selvora/bare time_mean=[0-9.]* .*rss_median=[0-9.]*$'"
 check "bench_first_hover opens the birth-date calendar by a pointer move" \
-  bash -c "'$bin/bench_first_hover' --delay 0 2>/dev/null | tee /dev/stderr | grep -q '^result first_hover delay_ms=0 built_before=[01] shown_ms=[0-9.]*$'"
+  logged bash -c "'$bin/bench_first_hover' --delay 0 2>/dev/null | tee /dev/stderr | grep -q '^result first_hover delay_ms=0 built_before=[01] shown_ms=[0-9.]*$'"
 check "bench_store builds a small hive and runs Load, Save, OpenKey and CheckedOpen on it" \
-  env SELVORA_BENCH_DATA="$work/hives" SELVORA_BENCH_SIZES=10 "$bin/bench_store" --benchmark_min_time=0.01
+  logged env SELVORA_BENCH_DATA="$work/hives" SELVORA_BENCH_SIZES=10 "$bin/bench_store" --benchmark_min_time=0.01
 for b in Load/10 Save/10 OpenKey/10 CheckedOpen/10; do
-  if has "^$b/real_time .* records=10$"; then
-    echo "ok: bench_store reported $b"
-    passed=$((passed + 1))
-  else
-    echo "FAIL: bench_store reported no $b"
-    failed=$((failed + 1))
-  fi
+  check "bench_store reported $b" has "^$b/real_time .* records=10$"
 done
 check "bench_reveal clicks the button and sees the digits painted" \
-  bash -c "'$bin/bench_reveal' --runs 1 2>/dev/null | tee /dev/stderr | grep -q '^result reveal runs=1 painted_mean_ms=[0-9.]*'"
+  logged bash -c "'$bin/bench_reveal' --runs 1 2>/dev/null | tee /dev/stderr | grep -q '^result reveal runs=1 painted_mean_ms=[0-9.]*'"
 check "reveal-desktop.sh drives the real window under Xvfb and sees the scores change" \
-  bash -c "bench/reveal-desktop.sh '$build' 1 | tee /dev/stderr | grep -q '^result reveal_screen runs=1 mean_ms=[0-9.]*$'"
+  logged bash -c "bench/reveal-desktop.sh '$build' 1 | tee /dev/stderr | grep -q '^result reveal_screen runs=1 mean_ms=[0-9.]*$'"
 
-echo "bench-smoke: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary bench-smoke

@@ -13,9 +13,9 @@
 # the last line is "wayland: N passed, N failed". Screenshots of the run
 # (PPM) are left in build/wayland/shots.
 #
-# Skips (0 passed, 0 failed, exit 0, the reason on a SKIP line) when the
-# machine lacks Weston, its development files, Qt's wayland plugin or the
-# image tools; a compositor that is there but does not start is a failure.
+# Installs what it needs and is missing (Weston, its development files, Qt's
+# wayland plugin, the image tools); where that fails, or the compositor does
+# not start, that is a failure, never a skip.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 . scripts/lib/display.sh
@@ -40,14 +40,9 @@ give_up() {
   finish
 }
 
-missing=()
-for p in weston libweston-10-dev qt6-wayland imagemagick sqlite3 pkg-config; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "SKIP: the Wayland leg needs ${missing[*]} (scripts/setup.sh test installs them)"
-  finish
-fi
+. scripts/lib/packages.sh
+install_missing weston libweston-10-dev qt6-wayland imagemagick sqlite3 pkg-config ||
+  give_up "the Wayland leg's packages are installed (weston, libweston-10-dev, qt6-wayland, imagemagick, sqlite3, pkg-config)"
 
 binary=${1:-}
 if [ -z "$binary" ]; then
