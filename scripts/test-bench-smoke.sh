@@ -31,11 +31,13 @@ has() { grep -q "$1" "$work/out"; }
 
 targets=(bench_spawn bench_startup_selvora bench_startup_bare bench_first_hover bench_store bench_reveal bench_reveal_watch selvora)
 # The benchmarks are off in a plain configure: turned on here, in an existing
-# tree too (a new one is RelWithDebInfo, as the linux leg's).
+# tree too (a new one is the test preset's, as the linux leg's).
 configure_and_build() {
-  local type=()
-  [ -f "$build/CMakeCache.txt" ] || type=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  cmake -S . -B "$build" -G Ninja "${type[@]}" -DSELVORA_BENCH=ON || return 1
+  if [ -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -DSELVORA_BENCH=ON || return 1
+  else
+    cmake --preset test -B "$build" -DSELVORA_BENCH=ON || return 1
+  fi
   cmake --build "$build" --target "${targets[@]}"
 }
 build_logged() {
