@@ -288,7 +288,9 @@ wait_for cal2 changed
 opened2=$AE
 grab cal1 now
 AE1=$(differing cal1 idle now)
-check "from the field up into its calendar, onto the picture above, back and then by a jump onto the month field: the forecast calendar opens, the birth-date calendar stays open ($opened2, $AE1 pixels changed)" \
+check "a jump from Edit1 onto the month field opens the forecast calendar ($opened2 pixels changed)" \
+  '[ "$opened2" != 0 ] && [ "$opened2" != error ]'
+check "from the field up into its calendar, onto the picture above and back: it stays open ($AE1 pixels changed once the forecast calendar showed)" \
   '[ "$opened2" != 0 ] && [ "$opened2" != error ] && [ "$AE1" != 0 ]'
 snapshot both-calendars
 jump 648 587                  # onto the button, an element: nothing closes
