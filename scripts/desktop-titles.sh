@@ -35,7 +35,7 @@ bash -c 'exec -a other "$0"' "$WORK/ALLCAPS" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null; }
 main=
-wait_until 10 'main=$(windows | head -n1); [ -n "$main" ]' || { cat "$WORK/app.log"; give_up "a Selvora window appears"; }
+wait_until 20 'main=$(windows | head -n1); [ -n "$main" ]' || { cat "$WORK/app.log"; give_up "a Selvora window appears"; }
 
 # The value of one text property, "" when empty; "(none)" when not set.
 property() {
@@ -50,7 +50,9 @@ property() {
 
 # Both title properties are written before the window is shown; the window
 # manager may take a moment to hand the window over, so they are awaited.
-wait_until 5 '[ "$(property "$main" WM_NAME)" != "(none)" ] && [ "$(property "$main" _NET_WM_NAME)" != "(none)" ]'
+# The bounds of these waits are generous: they cost time only when the
+# program fails, and a loaded machine may take seconds.
+wait_until 20 '[ "$(property "$main" WM_NAME)" != "(none)" ] && [ "$(property "$main" _NET_WM_NAME)" != "(none)" ]'
 wm_name=$(property "$main" WM_NAME)
 net_wm_name=$(property "$main" _NET_WM_NAME)
 check "the main window's WM_NAME is empty (found: $wm_name)" '[ "$wm_name" = "\"\"" ]'
@@ -61,16 +63,18 @@ check "the main window's _NET_WM_NAME is empty (found: $net_wm_name)" '[ "$net_w
 # focus over is lost) and, for the second key, once the menu is open.
 xdotool windowactivate --sync "$main" 2>/dev/null
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
-wait_until 5 focused || echo "note: the window manager did not give the window the focus"
+wait_until 20 focused || echo "note: the window manager did not give the window the focus"
 xdotool key --window "$main" alt+Udiaeresis
 menu=
-wait_until 5 'menu=$(windows | grep -vx "$main" | head -n1); [ -n "$menu" ]'
+wait_until 20 'menu=$(windows | grep -vx "$main" | head -n1); [ -n "$menu" ]' ||
+  echo "note: no menu came up on alt+Ü"
 xdotool key c
 box=
-wait_until 5 'box=$(windows | grep -vx "$main" | grep -vx "${menu:-none}" | head -n1); [ -n "$box" ]'
+wait_until 20 'box=$(windows | grep -vx "$main" | grep -vx "${menu:-none}" | head -n1); [ -n "$box" ]' ||
+  echo "note: no box came up on c"
 box_title=$( [ -n "$box" ] && property "$box" _NET_WM_NAME || echo "(no box)")
 [ -n "$box" ] && [ "$box_title" = "(none)" ] &&
-  wait_until 5 '[ "$(property "$box" _NET_WM_NAME)" != "(none)" ]' && box_title=$(property "$box" _NET_WM_NAME)
+  wait_until 20 '[ "$(property "$box" _NET_WM_NAME)" != "(none)" ]' && box_title=$(property "$box" _NET_WM_NAME)
 check "the box of a copy named ALLCAPS started as 'other' is titled Allcaps (found: $box_title)" \
   '[ "$box_title" = "\"Allcaps\"" ]'
 

@@ -165,11 +165,12 @@ differing_many() {
   LC_ALL=C compare -metric AE "$shots/$1.$2.ppm" "$shots/$1.$3.ppm" null: 2>&1 | LC_ALL=C awk '{ printf "%d", $1 }'
 }
 # wait_for AREA same|changed: grabs AREA (as AREA.now) until it matches its
-# idle grab exactly (same) or not (changed), for up to 3 s; the count of
+# idle grab exactly (same) or not (changed), for up to 10 s (a generous
+# bound: it costs time only when the program fails); the count of
 # differing pixels is left in AE.
 AE=
 wait_for() {
-  local deadline=$(($(date +%s%N) + 3000000000))
+  local deadline=$(($(date +%s%N) + 10000000000))
   while :; do
     if grab "$1" now; then
       AE=$(differing "$1" idle now)
@@ -193,18 +194,14 @@ launch() {
   launched_at=$(date +%s%N)
   "$binary" >>"$work/app.log" 2>&1 &
   APP_PID=$!
-  for _ in $(seq 200); do
-    find_window && return 0
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  return 1
+  wait_until 30 window_or_gone && find_window
 }
-# await_end: waits up to 5 s for the program to end; its exit status (or
+window_or_gone() { find_window || ! kill -0 "$APP_PID" 2>/dev/null; }
+# await_end: waits up to 15 s for the program to end; its exit status (or
 # "still running") is left in STATUS.
 STATUS=
 await_end() {
-  for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+  wait_until 15 '! kill -0 "$APP_PID" 2>/dev/null'
   if kill -0 "$APP_PID" 2>/dev/null; then STATUS="still running"; return; fi
   wait "$APP_PID"
   STATUS=$?
@@ -219,7 +216,7 @@ first_frame() {
   read -r x y w h <<<"${area[client]}"
   # Before the window, the area showed nothing but the desktop's colour.
   convert -size $((w * scale))x$((h * scale)) "xc:$WESTON_DESKTOP_COLOUR" -depth 8 "$shots/client.idle.ppm"
-  local deadline=$(($(date +%s%N) + 5000000000))
+  local deadline=$(($(date +%s%N) + 15000000000))
   while :; do
     PAINTED=error
     grab client now && PAINTED=$(differing_many client idle now)
@@ -240,10 +237,7 @@ first_frame() {
   # compositor; a window drawn at 1 on a scale-2 output is blown up by the
   # compositor and blurred. Qt may map the window before it has learnt the
   # output's scale: its next frames must have it.
-  for _ in $(seq 30); do
-    find_window && [ "$buffer_scale" = "$scale" ] && break
-    sleep 0.1
-  done
+  wait_until 10 'find_window && [ "$buffer_scale" = "$scale" ]'
   check "${1}the window draws at the output's scale (buffer scale $buffer_scale, output $scale)" \
     '[ "$buffer_scale" = "$scale" ]'
   snapshot first
@@ -393,10 +387,7 @@ if launch; then
   wl_cmd down >/dev/null
   wl_cmd up >/dev/null
   popup=
-  for _ in $(seq 30); do
-    popup=$(wl_cmd list | grep -m1 ' app_id= ') && break
-    sleep 0.1
-  done
+  wait_until 10 'popup=$(wl_cmd list | grep -m1 " app_id= ")'
   if [ -n "$popup" ]; then
     read -r _ px py pw ph _ <<<"$popup"
     # Down into the middle of the popup, its one entry; click once the entry

@@ -15,10 +15,10 @@ POINTER_SCALE_PCT=${POINTER_SCALE_PCT:-100}
 px() { echo $((($1 * POINTER_SCALE_PCT + 50) / 100)); }
 
 # find_selvora_window: prints the id of the first visible Selvora window,
-# waiting up to ten seconds for it to appear; returns 1 when none did.
+# waiting up to 20 seconds for it to appear; returns 1 when none did.
 find_selvora_window() {
   local window
-  wait_until 10 'window=$(xdotool search --onlyvisible --class selvora 2>/dev/null | head -n1); [ -n "$window" ]' ||
+  wait_until 20 'window=$(xdotool search --onlyvisible --class selvora 2>/dev/null | head -n1); [ -n "$window" ]' ||
     return 1
   echo "$window"
 }
@@ -55,12 +55,13 @@ grab_area() {
 }
 # idle_areas AREA...: the areas as they are now, the references for await_area.
 idle_areas() { local a; for a in "$@"; do grab_area "$a" "$WORK/$a.idle.ppm" || return 1; done; }
-# await_area AREA same|changed [REFERENCE]: waits up to 5 s until AREA looks
-# exactly as its idle grab (or the grab in file REFERENCE), or no longer does.
-# Says on stderr which wait ran out.
+# await_area AREA same|changed [REFERENCE]: waits up to 15 s until AREA looks
+# exactly as its idle grab (or the grab in file REFERENCE), or no longer does
+# (a generous bound: it costs time only when the window fails). Says on
+# stderr which wait ran out.
 await_area() {
   local area=$1 want=$2 reference=${3:-$WORK/$1.idle.ppm}
-  if ! wait_until 5 area_is "$area" "$want" "$reference"; then
+  if ! wait_until 15 area_is "$area" "$want" "$reference"; then
     echo "await_area: $area never became $want ($reference)" >&2
     return 1
   fi
@@ -72,10 +73,10 @@ area_is() {
   if cmp -s "$3" "$WORK/$1.now.ppm"; then [ "$2" = same ]; else [ "$2" = changed ]; fi
 }
 
-# await_painted: waits up to 10 s until the window (after pointer_on) shows
+# await_painted: waits up to 20 s until the window (after pointer_on) shows
 # its light face at a spot of bare background, i.e. has drawn its first frame.
 await_painted() {
-  wait_until 10 '[ "$(import -window root -crop "1x1+$(at 300 520 | tr " " "+")" -depth 8 -format "%[fx:int(255*min(r,min(g,b)))]" info: 2>/dev/null)" -gt 200 ]'
+  wait_until 20 '[ "$(import -window root -crop "1x1+$(at 300 520 | tr " " "+")" -depth 8 -format "%[fx:int(255*min(r,min(g,b)))]" info: 2>/dev/null)" -gt 200 ]'
 }
 
 # fill_in_forecast NAME: picks a birth date from the calendar that opens on

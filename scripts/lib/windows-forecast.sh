@@ -96,10 +96,11 @@ wf_wait_window() {
 }
 
 # wf_eventually CONDITION [SECONDS]: looks again and again, for up to SECONDS
-# (default 5), until the condition (a string for eval, over the latest
-# snapshot) holds: a busy machine may take a moment to act on a move or click.
+# (default 15, a generous bound: it costs time only when the program fails),
+# until the condition (a string for eval, over the latest snapshot) holds: a
+# busy machine may take a moment to act on a move or click.
 wf_eventually() {
-  local until=$((SECONDS + ${2:-5}))
+  local until=$((SECONDS + ${2:-15}))
   while :; do
     wf_read && eval "$1" && return 0
     [ "$SECONDS" -lt "$until" ] || return 1
@@ -220,7 +221,7 @@ wf_forecast() {
     '[ "$(wf_scores)" = "$(printf -- "- ? -|%.0s" {1..17})- ? -" ]'
   wf_click 648 587            # "Ihre Selvora berechnen"
   clicked=$(now_ms)
-  check "the calculate button is disabled while the clock runs" wf_eventually '! wf_enabled 597 558'
+  check "the calculate button is disabled while the clock runs" wf_eventually '! wf_enabled 597 558 && [ -z "$(wf_digits)" ]'
   # Ten ticks of one second; the digits are there within a moment after.
   wf_eventually '[ -n "$(wf_digits)" ]' 25
   revealed=$(($(now_ms) - clicked))
