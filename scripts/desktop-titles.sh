@@ -24,6 +24,12 @@ start_xvfb "$WORK" 1024x768x24 || give_up "Xvfb starts"
 export XDG_DATA_HOME=$WORK/data XDG_RUNTIME_DIR=$WORK
 if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
 
+# The German keyboard layout, as the program's users have it: Ü is then on a
+# key of its own. On Xvfb's default US map xdotool would bind Ü to a spare
+# key for the moment of the press and take it away again, and a program
+# that reads the key after that (a loaded machine) sees another key.
+setxkbmap -layout de || give_up "the German keyboard layout is set (setxkbmap, x11-xkb-utils)"
+
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
 WM_PID=$!
 # The window manager has taken over once it names itself on the root window.
@@ -58,13 +64,14 @@ net_wm_name=$(property "$main" _NET_WM_NAME)
 check "the main window's WM_NAME is empty (found: $wm_name)" '[ "$wm_name" = "\"\"" ]'
 check "the main window's _NET_WM_NAME is empty (found: $net_wm_name)" '[ "$net_wm_name" = "\"\"" ]'
 
-# Über > Copyright, with the menu's access keys, once the window has the
-# keyboard focus (a key sent while the window manager is still handing the
-# focus over is lost) and, for the second key, once the menu is open.
+# Über > Copyright, with the menu's access keys (Alt and the ü key of the
+# German layout), once the window has the keyboard focus (a key sent while
+# the window manager is still handing the focus over is lost) and, for the
+# second key, once the menu is open.
 xdotool windowactivate --sync "$main" 2>/dev/null
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
 wait_until 20 focused || echo "note: the window manager did not give the window the focus"
-xdotool key --window "$main" alt+Udiaeresis
+xdotool key --window "$main" alt+udiaeresis
 menu=
 wait_until 20 'menu=$(windows | grep -vx "$main" | head -n1); [ -n "$menu" ]' ||
   echo "note: no menu came up on alt+Ü"
