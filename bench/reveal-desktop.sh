@@ -38,9 +38,12 @@ for run in $(seq "$runs"); do
     sed 's/^/    /' "$WORK/app.log" >&2
     exit 1
   fi
-  sleep 0.5
   pointer_on "$window"
-  fill_in_forecast Anna
+  if ! await_painted || ! fill_in_forecast Anna; then
+    echo "reveal-desktop: the window did not take the forecast's input; its output:" >&2
+    sed 's/^/    /' "$WORK/app.log" >&2
+    exit 1
+  fi
   move $CALCULATE_AT           # onto "Ihre Selvora berechnen"; bench_reveal_watch clicks it
   sleep 0.5
   read -r left top width height <<<"$SCORE_AREA"

@@ -39,7 +39,7 @@ screen_runs=${SCREEN_RUNS:-2}
 wine_runs=${WINE_RUNS:-10}
 wine_startup_runs=${WINE_STARTUP_RUNS:-20}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSELVORA_BENCH=ON >/dev/null || exit 1
+cmake --preset bench >/dev/null || exit 1
 cmake --build "$build" || exit 1
 bin=$build/bench
 

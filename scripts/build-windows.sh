@@ -14,11 +14,7 @@ cd "$(dirname "$0")/.."
 build=build/windows-release
 
 # Progress goes to stderr, so the last line on stdout is only the path.
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
-  -DBUILD_TESTING=OFF -DSELVORA_GUI=ON -DSELVORA_BENCH=OFF >&2
+cmake --preset windows-release >&2
 cmake --build "$build" --target selvora -- -j2 >&2
 
 exe=$build/ui/selvora.exe

@@ -12,7 +12,8 @@
 # Checks, each printed as ok/FAIL, then "desktop: N passed, N failed":
 #   the forecast is stored as 18 digits under first name + month label;
 #   the window shows digits, not placeholders, after the reveal;
-#   the second pick shows exactly the same score area, pixel for pixel.
+#   this month picked again shows the placeholders, and the forecast's
+#   month once more exactly the same score area, pixel for pixel.
 # Screenshots land in OUTDIR (window.png after the reveal, idle.png before).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -31,68 +32,58 @@ out=${3:-build/desktop}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
+. scripts/lib/checks.sh
 private_work desktop
 width=$(px 1024)
 height=$(px 768)
 if ! start_xvfb "$WORK" "${width}x${height}x24" "$(px 96)"; then
-  echo "FAIL: Xvfb did not start"; echo "desktop: 0 passed, 1 failed"; exit 1
+  check "Xvfb starts" false; checks_summary desktop; exit 1
 fi
 export XDG_DATA_HOME=$WORK/data XDG_RUNTIME_DIR=$WORK
 # German dates and month names where the machine has the locale.
 if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 QT_SCALE_FACTOR=$scale "$binary" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 if ! window=$(find_selvora_window); then
-  echo "FAIL: no Selvora window appeared"; cat "$WORK/app.log"
-  echo "desktop: 0 passed, 1 failed"
-  exit 1
+  check "a Selvora window appears" false; cat "$WORK/app.log"
+  checks_summary desktop; exit 1
 fi
-sleep 0.5
-
 pointer_on "$window"
-shot() { import -window root -crop "$(px 726)x$((HEIGHT))+$X+$Y" "$1"; }
-scores() {
-  local left top width height
-  read -r left top width height <<<"$SCORE_AREA"
-  import -window root -crop "$(px "$width")x$(px "$height")+$(at "$left" "$top" | tr ' ' '+')" "$1"
-}
+if ! await_painted; then
+  check "the window draws its first frame" false; cat "$WORK/app.log"
+  checks_summary desktop; exit 1
+fi
 
-passed=0
-failed=0
-check() {
-  if eval "$2"; then echo "ok: $1"; passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
-}
+shot() { import -window root -crop "$(px 726)x$((HEIGHT))+$X+$Y" "$1"; }
 
 shot "$out/idle.png"
-scores "$WORK/before.png"
-fill_in_forecast Anna
+grab_area scores "$WORK/before.ppm"
+check "the whole form is filled in with the mouse and keyboard, each step seen on screen" fill_in_forecast Anna
 click $CALCULATE_AT          # "Ihre Selvora berechnen"
-sleep 10.8                   # the reveal
-shot "$out/window.png"
-scores "$WORK/first.png"
 
+# The reveal: ten one-second ticks, then the forecast is saved and shown.
 hive=$XDG_DATA_HOME/selvora/machine-hive.sqlite3
-record=$(sqlite3 "$hive" "SELECT name || '=' || text FROM forecast" 2>/dev/null)
+record=
+stored() { record=$(sqlite3 "$hive" "SELECT name || '=' || text FROM forecast" 2>/dev/null); [ -n "$record" ]; }
+wait_until 20 stored
 echo "stored: $record"
 check "forecast stored as 18 digits under Anna + month label" \
   '[[ "$record" =~ ^Anna[[:alpha:]ä]+\ -\ [0-9]{4}=[0-8]{18}$ ]]'
-
-changed=$(compare -metric AE "$WORK/before.png" "$WORK/first.png" null: 2>&1 || true)
-check "the reveal replaced the placeholders (differing pixels: $changed)" '[ "${changed%% *}" != 0 ]'
+check "the reveal replaced the placeholders on screen" await_area scores changed "$WORK/before.ppm"
+cp "$WORK/scores.now.ppm" "$WORK/first.ppm"
+shot "$out/window.png"
 
 # The same month again: back one month (the start month), forward again.
 move 480 605
+await_area cal2_top changed
 move 480 560
-click 411 455                # previous-month arrow
+click 411 455                # previous-month arrow: this month, no forecast yet
+check "this month picked again shows the placeholders" await_area scores same "$WORK/before.ppm"
 click 579 455                # next-month arrow: the forecast's month once more
+check "second pick of the month shows the same digits, pixel for pixel" await_area scores same "$WORK/first.ppm"
 move 300 520
-scores "$WORK/second.png"
-diff_pixels=$(compare -metric AE "$WORK/first.png" "$WORK/second.png" null: 2>&1 || true)
-check "second pick of the month shows the same digits (differing pixels: $diff_pixels)" '[ "$diff_pixels" = 0 ]'
-placeholder_check=$(sqlite3 "$hive" "SELECT count(*) FROM forecast" 2>/dev/null)
-check "exactly one forecast stored (found: $placeholder_check)" '[ "$placeholder_check" = 1 ]'
+count=$(sqlite3 "$hive" "SELECT count(*) FROM forecast" 2>/dev/null)
+check "exactly one forecast stored (found: $count)" '[ "$count" = 1 ]'
 
-echo "desktop: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary desktop

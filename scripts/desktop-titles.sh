@@ -13,53 +13,35 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/display.sh
 
+. scripts/lib/checks.sh
+
 binary=${1:-build/test/ui/selvora}
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-titles-XXXXXX")
-xvfb=
-wm=
-app=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+give_up() { check "$1" false; checks_summary titles; exit 1; }
 
-passed=0
-failed=0
-check() {
-  if eval "$2"; then echo "ok: $1"; passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
-}
-give_up() { echo "FAIL: $1"; echo "titles: $passed passed, $((failed + 1)) failed"; exit 1; }
-
-command -v openbox >/dev/null || give_up "openbox is not installed (scripts/setup.sh test)"
-start_xvfb "$work" 1024x768x24
-started=$?
-xvfb=$XVFB_PID
-[ "$started" -eq 0 ] || give_up "Xvfb did not start"
-export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work
+command -v openbox >/dev/null || give_up "openbox is installed (scripts/setup.sh test)"
+private_work titles
+start_xvfb "$WORK" 1024x768x24 || give_up "Xvfb starts"
+export XDG_DATA_HOME=$WORK/data XDG_RUNTIME_DIR=$WORK
 if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm=$!
+# The German keyboard layout, as the program's users have it: Ü is then on a
+# key of its own. On Xvfb's default US map xdotool would bind Ü to a spare
+# key for the moment of the press and take it away again, and a program
+# that reads the key after that (a loaded machine) sees another key.
+setxkbmap -layout de || give_up "the German keyboard layout is set (setxkbmap, x11-xkb-utils)"
+
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+WM_PID=$!
 # The window manager has taken over once it names itself on the root window.
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+wait_until 10 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+  give_up "openbox takes over the display"
 
-cp "$binary" "$work/ALLCAPS"
-bash -c 'exec -a other "$0"' "$work/ALLCAPS" >"$work/app.log" 2>&1 &
-app=$!
-windows() { xdotool search --onlyvisible --pid "$app" 2>/dev/null; }
+cp "$binary" "$WORK/ALLCAPS"
+bash -c 'exec -a other "$0"' "$WORK/ALLCAPS" >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null; }
 main=
-for _ in $(seq 100); do
-  main=$(windows | head -n1)
-  [ -n "$main" ] && break
-  sleep 0.1
-done
-[ -n "$main" ] || { cat "$work/app.log"; give_up "no Selvora window appeared"; }
-sleep 0.5
+wait_until 20 'main=$(windows | head -n1); [ -n "$main" ]' || { cat "$WORK/app.log"; give_up "a Selvora window appears"; }
 
 # The value of one text property, "" when empty; "(none)" when not set.
 property() {
@@ -72,32 +54,35 @@ property() {
   esac
 }
 
+# Both title properties are written before the window is shown; the window
+# manager may take a moment to hand the window over, so they are awaited.
+# The bounds of these waits are generous: they cost time only when the
+# program fails, and a loaded machine may take seconds.
+wait_until 20 '[ "$(property "$main" WM_NAME)" != "(none)" ] && [ "$(property "$main" _NET_WM_NAME)" != "(none)" ]'
 wm_name=$(property "$main" WM_NAME)
 net_wm_name=$(property "$main" _NET_WM_NAME)
 check "the main window's WM_NAME is empty (found: $wm_name)" '[ "$wm_name" = "\"\"" ]'
 check "the main window's _NET_WM_NAME is empty (found: $net_wm_name)" '[ "$net_wm_name" = "\"\"" ]'
 
-# Über > Copyright, with the menu's access keys. A key that arrives while
-# the window manager is still handing the focus over is lost, so the whole
-# choice is tried again (after Escape) when no box came.
+# Über > Copyright, with the menu's access keys (Alt and the ü key of the
+# German layout), once the window has the keyboard focus (a key sent while
+# the window manager is still handing the focus over is lost) and, for the
+# second key, once the menu is open.
+xdotool windowactivate --sync "$main" 2>/dev/null
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
+wait_until 20 focused || echo "note: the window manager did not give the window the focus"
+xdotool key --window "$main" alt+udiaeresis
+menu=
+wait_until 20 'menu=$(windows | grep -vx "$main" | head -n1); [ -n "$menu" ]' ||
+  echo "note: no menu came up on alt+Ü"
+xdotool key c
 box=
-for _ in 1 2 3; do
-  xdotool windowactivate --sync "$main" 2>/dev/null
-  sleep 0.3
-  xdotool key --window "$main" alt+Udiaeresis
-  sleep 0.5
-  xdotool key c
-  for _ in $(seq 30); do
-    box=$(windows | grep -vx "$main" | head -n1)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  [ -n "$box" ] && break
-  xdotool key Escape Escape
-done
+wait_until 20 'box=$(windows | grep -vx "$main" | grep -vx "${menu:-none}" | head -n1); [ -n "$box" ]' ||
+  echo "note: no box came up on c"
 box_title=$( [ -n "$box" ] && property "$box" _NET_WM_NAME || echo "(no box)")
+[ -n "$box" ] && [ "$box_title" = "(none)" ] &&
+  wait_until 20 '[ "$(property "$box" _NET_WM_NAME)" != "(none)" ]' && box_title=$(property "$box" _NET_WM_NAME)
 check "the box of a copy named ALLCAPS started as 'other' is titled Allcaps (found: $box_title)" \
   '[ "$box_title" = "\"Allcaps\"" ]'
 
-echo "titles: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary titles

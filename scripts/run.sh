@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh run
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/release
+cmake --preset release >/dev/null
+cmake --build --preset release
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Selvora is built (build/release/ui/selvora), but there is no desktop here to show it on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2

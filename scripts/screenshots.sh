@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/test --target selvora
+cmake --preset test >/dev/null
+cmake --build --preset test --target selvora
 mkdir -p docs
 for scale in 1 1.5 2; do
   scripts/desktop-forecast.sh build/test/ui/selvora "$scale" "build/desktop-$scale"

@@ -16,10 +16,10 @@ binary=${1:-build/test/ui/selvora}
 
 install_missing python3-pyatspi at-spi2-core xvfb xdotool
 
-# The binary of the linux leg; a clean tree builds just the program.
+# The program in the test tree (the linux leg's); a clean clone configures it.
 build_program() {
   if [ ! -f build/test/build.ninja ]; then
-    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+    cmake --preset test >/dev/null || return 1
   fi
   cmake --build build/test --target selvora >/dev/null
 }
@@ -42,22 +42,9 @@ if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
 # registry on first use; all of them end with the session. Debian's Python:
 # that is where python3-pyatspi lives. What the buses say goes to a log,
 # shown when something fails.
-run_check() {
-  timeout 180 dbus-run-session -- /usr/bin/python3 tests/atspi/atspi_check.py "$binary" 2>"$WORK/stderr.log" |
-    grep --line-buffered -v '^SpiRegistry daemon is running' | tee "$WORK/out.log"
-  status=${PIPESTATUS[0]}
-}
-run_check
-# On a loaded machine the program has now and then found no X server on the
-# display that had just answered; that says nothing about accessibility, so
-# the check runs once more on a new server, and says so.
-if grep -q 'could not connect to display' "$WORK/out.log" "$WORK/stderr.log" 2>/dev/null; then
-  echo "retry: the program could not reach $DISPLAY; once more on a new X server"
-  kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
-  start_xvfb "$WORK" 1280x1024x24 || { echo "FAIL: Xvfb did not start"; echo "atspi: 0 passed, 1 failed"; exit 1; }
-  run_check
-fi
+timeout 180 dbus-run-session -- /usr/bin/python3 tests/atspi/atspi_check.py "$binary" 2>"$WORK/stderr.log" |
+  grep --line-buffered -v '^SpiRegistry daemon is running' | tee "$WORK/out.log"
+status=${PIPESTATUS[0]}
 [ "$status" -eq 0 ] || grep -v 'Failed to set fd limit' "$WORK/stderr.log"
 if ! grep -qE '^atspi: [0-9]+ passed, [0-9]+ failed' "$WORK/out.log"; then
   echo "FAIL: the AT-SPI check ended early (status $status)"

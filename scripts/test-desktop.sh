@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# The desktop leg, on the binary the linux leg built (or the one named):
-# a whole forecast with the mouse in a real window under Xvfb
-# (desktop-forecast.sh), then the titles a user sees under a real window
+# The desktop leg: a whole forecast with the mouse in a real window under
+# Xvfb (desktop-forecast.sh), then the titles a user sees under a real window
 # manager (desktop-titles.sh). Ends with one line over both:
 # "desktop: N passed, N failed".
 #
 #   scripts/test-desktop.sh [BINARY]
+#
+# Without BINARY it builds the program in the test tree (build/test, the
+# linux leg's; configured when missing), so it runs from a clean clone too.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-binary=${1:-build/test/ui/selvora}
+binary=${1:-}
+if [ -z "$binary" ]; then
+  if ! { [ -f build/test/build.ninja ] || cmake --preset test >/dev/null; } ||
+    ! cmake --build build/test --target selvora >/dev/null; then
+    echo "FAIL: the program builds in build/test"
+    echo "desktop: 0 passed, 1 failed"
+    exit 1
+  fi
+  binary=build/test/ui/selvora
+fi
 passed=0
 failed=0
 status=0

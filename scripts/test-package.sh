@@ -11,6 +11,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/display.sh
 . scripts/lib/packages.sh
+. scripts/lib/checks.sh
 
 app_id=io.github.selvora.Selvora
 build=build/package
@@ -19,37 +20,25 @@ if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 
 install_missing desktop-file-utils appstream dpkg-dev xvfb xdotool x11-utils imagemagick
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-package-XXXXXX")
+private_work package
+work=$WORK
 chmod 755 "$work"  # apt reads the package from here as its own user
-xvfb=
-app=
 installed_by_us=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
+end_package() {
+  end_private_work
   if [ -n "$installed_by_us" ] && dpkg-query -W -f='${Status}' selvora 2>/dev/null | grep -q 'ok installed'; then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq selvora >/dev/null 2>&1
   fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
+trap end_package EXIT
 
-passed=0
-failed=0
-check() {  # description, then the command that must succeed
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
-}
 quiet() {  # log file, then a command whose output is shown only when it fails
   local log=$1
   shift
   "$@" >"$log" 2>&1 || { cat "$log"; return 1; }
 }
 finish() {
-  echo "package: $passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
+  checks_summary package
   exit
 }
 
@@ -84,12 +73,10 @@ icons_have_their_sizes() {
 # --- Build and staged install -------------------------------------------------
 
 echo "Building (Release) in $build ..."
-if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-         -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 &&
+if ! { cmake --preset package >"$work/configure.log" 2>&1 &&
        cmake --build "$build" >"$work/build.log" 2>&1; }; then
   cat "$work/configure.log" "$work/build.log"
-  echo "FAIL: release build"
-  failed=$((failed + 1))
+  check "release build" false
   finish
 fi
 
@@ -153,12 +140,11 @@ check "apt-get installs the package" \
   sh -c "dpkg-query -W -f='\${Status} \${Version}' selvora 2>/dev/null | grep -qx 'install ok installed $version'"
 
 start_xvfb "$work" 1024x768x24
-xvfb=$XVFB_PID
 display=${DISPLAY:-}
 mkdir -p "$work/data" "$work/runtime"
 chmod 700 "$work/runtime"
 DISPLAY=$display XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime /usr/bin/selvora >"$work/app.log" 2>&1 &
-app=$!
+APP_PID=$!
 window=$(DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --class selvora 2>/dev/null | head -n1)
 check "the installed /usr/bin/selvora maps its window" test -n "$window"
 if [ -n "$window" ]; then
@@ -170,9 +156,9 @@ if [ -n "$window" ]; then
 else
   cat "$work/app.log"
 fi
-kill "$app" 2>/dev/null
-wait "$app" 2>/dev/null
-app=
+kill "$APP_PID" 2>/dev/null
+wait "$APP_PID" 2>/dev/null
+APP_PID=
 
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq selvora >"$work/apt-remove.log" 2>&1 ||
   cat "$work/apt-remove.log"

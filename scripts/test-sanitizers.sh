@@ -8,14 +8,13 @@ cd "$(dirname "$0")/.."
 
 build=build/asan
 
-# A debug build keeps the assertions; SELVORA_SANITIZE (cmake/SelvoraCompilerFlags.cmake)
-# adds the sanitizers to every target.
-cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
-  -DSELVORA_SANITIZE=address,undefined -DSELVORA_GUI=OFF >/dev/null || exit 1
+# The asan preset: a debug build keeps the assertions; SELVORA_SANITIZE
+# (cmake/SelvoraCompilerFlags.cmake) adds the sanitizers to every target.
+cmake --preset asan >/dev/null || exit 1
 # Everything the tree builds without the window: the libraries and the test
 # executables (core_tests, store_tests, reliability_tests).
 cmake --build "$build" || exit 1
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j2
+ctest --preset asan

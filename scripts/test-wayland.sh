@@ -8,14 +8,14 @@
 #
 #   scripts/test-wayland.sh [BINARY]
 #
-# Without BINARY it builds the selvora target: in build/test when the linux
-# leg has configured it, else in build/wayland. Each check prints ok/FAIL;
+# Without BINARY it builds the selvora target in the test tree (build/test,
+# the linux leg's; configured when missing). Each check prints ok/FAIL;
 # the last line is "wayland: N passed, N failed". Screenshots of the run
 # (PPM) are left in build/wayland/shots.
 #
-# Skips (0 passed, 0 failed, exit 0, the reason on a SKIP line) when the
-# machine lacks Weston, its development files, Qt's wayland plugin or the
-# image tools; a compositor that is there but does not start is a failure.
+# Installs what it needs and is missing (Weston, its development files, Qt's
+# wayland plugin, the image tools); where that fails, or the compositor does
+# not start, that is a failure, never a skip.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 . scripts/lib/display.sh
@@ -30,40 +30,24 @@ lap() {
   lap_at=$(date +%s%N)
 }
 
-passed=0
-failed=0
-check() {
-  if eval "$2"; then echo "ok: $1"; passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
-}
+. scripts/lib/checks.sh
 finish() {
-  echo "wayland: $passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
+  checks_summary wayland
   exit
 }
 give_up() {
-  echo "FAIL: $1"
-  failed=$((failed + 1))
+  check "$1" false
   finish
 }
 
-missing=()
-for p in weston libweston-10-dev qt6-wayland imagemagick sqlite3 pkg-config; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "SKIP: the Wayland leg needs ${missing[*]} (scripts/setup.sh test installs them)"
-  finish
-fi
+. scripts/lib/packages.sh
+install_missing weston libweston-10-dev qt6-wayland imagemagick sqlite3 pkg-config ||
+  give_up "the Wayland leg's packages are installed (weston, libweston-10-dev, qt6-wayland, imagemagick, sqlite3, pkg-config)"
 
 binary=${1:-}
 if [ -z "$binary" ]; then
-  if [ -f build/test/build.ninja ]; then
-    dir=build/test
-  else
-    dir=build/wayland
-    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DSELVORA_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null || give_up "configure $dir"
-  fi
+  dir=build/test
+  [ -f "$dir/build.ninja" ] || cmake --preset test >/dev/null || give_up "configure $dir"
   cmake --build "$dir" --target selvora >/dev/null || give_up "build the selvora target in $dir"
   binary=$dir/ui/selvora
 fi
@@ -71,16 +55,10 @@ fi
 module=build/wayland/weston/selvora-input.so
 build_weston_module "$module" || give_up "build the Weston input module"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-wayland-XXXXXX")
-WESTON_PID=
-app=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The program's process is APP_PID, the compositor's WESTON_PID: both end
+# with the script.
+private_work wayland
+work=$WORK
 
 mkdir -p "$work/data"
 export XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=wayland
@@ -89,6 +67,9 @@ if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
 # ImageMagick's own threads only slow it down on a busy machine.
 export MAGICK_THREAD_LIMIT=1
 app_id=io.github.selvora.Selvora
+# The window colour of Qt's Fusion style, the style Qt uses on Wayland
+# without a desktop's theme: the face of the form where nothing lies on it.
+WINDOW_FACE='#efefef'
 hive=$XDG_DATA_HOME/selvora/machine-hive.sqlite3
 rm -rf build/wayland/shots
 
@@ -126,12 +107,13 @@ gy() { echo $((win_y + win_h - margin - 658 + $1)); }
 
 # The pointer, in client coordinates. move glides there in steps of at most
 # 8 pixels, as a mouse does, so it crosses whatever lies on the way; jump
-# puts it there at once (as a tablet pen can), crossing nothing.
+# puts it there at once (as a tablet pen can), crossing nothing. The program
+# takes the events in the order they were sent: what depends on an earlier
+# event's visible effect waits for that effect (wait_for), never a while.
 ptr_x=0 ptr_y=0
 jump() {
   wl_cmd move "$(gx "$1")" "$(gy "$2")" >/dev/null
   ptr_x=$1 ptr_y=$2
-  sleep 0.1
 }
 move() {
   local dx=$(($1 - ptr_x)) dy=$(($2 - ptr_y)) steps i path=
@@ -142,9 +124,8 @@ move() {
   # All steps at once; the module takes them in order, one reply each.
   wl_cmds "$path" >/dev/null
   ptr_x=$1 ptr_y=$2
-  sleep 0.1
 }
-click() { move "$1" "$2"; wl_cmd down >/dev/null; wl_cmd up >/dev/null; sleep 0.2; }
+click() { move "$1" "$2"; wl_cmd down >/dev/null; wl_cmd up >/dev/null; }
 
 # Areas of the form, in client coordinates: x y width height.
 declare -A area=(
@@ -158,6 +139,7 @@ declare -A area=(
   [edit3]="410 601 157 13"
   [clock]="634 512 24 24"       # Image7 / Image8
   [scores]="270 28 400 380"     # every score label
+  [button]="600 562 96 50"      # the face of "Ihre Selvora berechnen"
 )
 # grab AREA NAME: AREA as the output shows it now, into $shots/AREA.NAME.ppm.
 grab() {
@@ -183,11 +165,12 @@ differing_many() {
   LC_ALL=C compare -metric AE "$shots/$1.$2.ppm" "$shots/$1.$3.ppm" null: 2>&1 | LC_ALL=C awk '{ printf "%d", $1 }'
 }
 # wait_for AREA same|changed: grabs AREA (as AREA.now) until it matches its
-# idle grab exactly (same) or not (changed), for up to 3 s; the count of
+# idle grab exactly (same) or not (changed), for up to 10 s (a generous
+# bound: it costs time only when the program fails); the count of
 # differing pixels is left in AE.
 AE=
 wait_for() {
-  local deadline=$(($(date +%s%N) + 3000000000))
+  local deadline=$(($(date +%s%N) + 10000000000))
   while :; do
     if grab "$1" now; then
       AE=$(differing "$1" idle now)
@@ -210,23 +193,19 @@ idle() { for a in "$@"; do grab "$a" idle || return 1; done; }
 launch() {
   launched_at=$(date +%s%N)
   "$binary" >>"$work/app.log" 2>&1 &
-  app=$!
-  for _ in $(seq 200); do
-    find_window && return 0
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.05
-  done
-  return 1
+  APP_PID=$!
+  wait_until 30 window_or_gone && find_window
 }
-# await_end: waits up to 5 s for the program to end; its exit status (or
+window_or_gone() { find_window || ! kill -0 "$APP_PID" 2>/dev/null; }
+# await_end: waits up to 15 s for the program to end; its exit status (or
 # "still running") is left in STATUS.
 STATUS=
 await_end() {
-  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$app" 2>/dev/null; then STATUS="still running"; return; fi
-  wait "$app"
+  wait_until 15 '! kill -0 "$APP_PID" 2>/dev/null'
+  if kill -0 "$APP_PID" 2>/dev/null; then STATUS="still running"; return; fi
+  wait "$APP_PID"
   STATUS=$?
-  app=
+  APP_PID=
 }
 # first_frame PREFIX: waits until the client area on the output is the
 # window's, not the desktop's, and checks that, and the scale the window
@@ -237,7 +216,7 @@ first_frame() {
   read -r x y w h <<<"${area[client]}"
   # Before the window, the area showed nothing but the desktop's colour.
   convert -size $((w * scale))x$((h * scale)) "xc:$WESTON_DESKTOP_COLOUR" -depth 8 "$shots/client.idle.ppm"
-  local deadline=$(($(date +%s%N) + 5000000000))
+  local deadline=$(($(date +%s%N) + 15000000000))
   while :; do
     PAINTED=error
     grab client now && PAINTED=$(differing_many client idle now)
@@ -245,22 +224,20 @@ first_frame() {
     [ "$(date +%s%N)" -lt "$deadline" ] || break
     sleep 0.1
   done
-  # The window's face, at a spot of bare background: light grey, not an
-  # empty (black or transparent) buffer.
+  # The window's face, at a spot of bare background: exactly the style's
+  # window colour, not an empty (black or transparent) buffer, nor one
+  # darkened by a compositor still fading the output in.
   face=$(convert "$shots/client.now.ppm[1x1+$((300 * scale))+$((520 * scale))]" \
-    -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
-  check "${1}the first frame is on the compositor's output ($PAINTED of $((w * h * scale * scale)) client pixels are the window's; its face is $face)" \
-    '[ "$PAINTED" -gt $((w * h * scale * scale * 9 / 10)) ] && read -r r g b <<<"$face" && [ "$r" -gt 180 ] && [ "$g" -gt 180 ] && [ "$b" -gt 180 ]'
+    -depth 8 -format '#%[hex:u.p{0,0}]' info: 2>/dev/null | tr 'A-F' 'a-f')
+  check "${1}the first frame is on the compositor's output ($PAINTED of $((w * h * scale * scale)) client pixels are the window's; its face is $face, expected $WINDOW_FACE)" \
+    '[ "$PAINTED" -gt $((w * h * scale * scale * 9 / 10)) ] && [ "$face" = "$WINDOW_FACE" ]'
   check "${1}the shell placed the whole window on the 1024 x 768 output (at $win_x,$win_y, ${win_w}x${win_h})" \
     '[ "$win_x" -ge 0 ] && [ "$win_y" -ge 0 ] && [ $((win_x + win_w)) -le 1024 ] && [ $((win_y + win_h)) -le 768 ]'
   # The scale the window's buffers are drawn at, as the client told the
   # compositor; a window drawn at 1 on a scale-2 output is blown up by the
   # compositor and blurred. Qt may map the window before it has learnt the
   # output's scale: its next frames must have it.
-  for _ in $(seq 30); do
-    find_window && [ "$buffer_scale" = "$scale" ] && break
-    sleep 0.1
-  done
+  wait_until 10 'find_window && [ "$buffer_scale" = "$scale" ]'
   check "${1}the window draws at the output's scale (buffer scale $buffer_scale, output $scale)" \
     '[ "$buffer_scale" = "$scale" ]'
   snapshot first
@@ -286,50 +263,54 @@ first_frame ""
 lap "compositor, program start, first frame"
 
 # --- Hover calendars -----------------------------------------------------------
+# That something stays open is seen after a later event whose effect shows:
+# the program takes events in order, so once that effect is on screen it
+# has acted on every event before it (a slow program cannot pass by being
+# slow to close).
 jump 300 520                  # into the window, onto bare background
-sleep 0.3
-idle cal1 cal2 cal1_top cal2_top edit1 edit2 edit3 clock scores
+idle cal1 cal2 cal1_top cal2_top edit1 edit2 edit3 clock scores button
 move 100 605                  # across the background onto Edit1
 wait_for cal1 changed
 check "pointer onto the birth-date field opens its calendar ($AE pixels changed)" '[ "$AE" != 0 ] && [ "$AE" != error ]'
 move 100 560                  # straight up into the open calendar
 move 88 400                   # on up onto the picture above (not covered by the calendar)
 move 100 605                  # and back down onto the field
-sleep 0.3
-grab cal1 now
-AE=$(differing cal1 idle now)
-check "from the field up into the calendar, onto the picture above and back: it stays open" '[ "$AE" != 0 ]'
-move 230 605                  # sideways off the field onto bare background
-wait_for cal1 same
-check "sideways off the field onto bare background: it closes" '[ "$AE" = 0 ]'
-
 # Between the two fields lies bare background: only a jump gets from one to
 # the other with both calendars open.
-jump 100 605
 jump 480 605
 wait_for cal2 changed
+opened2=$AE
 grab cal1 now
 AE1=$(differing cal1 idle now)
-check "a jump from Edit1 onto the month field opens the forecast calendar, the birth-date calendar stays ($AE, $AE1 pixels changed)" \
-  '[ "$AE" != 0 ] && [ "$AE" != error ] && [ "$AE1" != 0 ]'
+check "a jump from Edit1 onto the month field opens the forecast calendar ($opened2 pixels changed)" \
+  '[ "$opened2" != 0 ] && [ "$opened2" != error ]'
+check "from the field up into its calendar, onto the picture above and back: it stays open ($AE1 pixels changed once the forecast calendar showed)" \
+  '[ "$opened2" != 0 ] && [ "$opened2" != error ] && [ "$AE1" != 0 ]'
 snapshot both-calendars
 jump 648 587                  # onto the button, an element: nothing closes
-sleep 0.3
+wait_for button changed       # the button shows the pointer over it
+hovered=$AE
 grab cal1 now
 AE1=$(differing cal1 idle now)
 grab cal2 now
 AE2=$(differing cal2 idle now)
-check "a jump onto the button leaves both calendars open ($AE1, $AE2 pixels changed)" '[ "$AE1" != 0 ] && [ "$AE2" != 0 ]'
+check "a jump onto the button leaves both calendars open ($AE1, $AE2 pixels changed once the button showed the pointer: $hovered)" \
+  '[ "$hovered" != 0 ] && [ "$hovered" != error ] && [ "$AE1" != 0 ] && [ "$AE2" != 0 ]'
 move 300 520                  # across bare background
 wait_for cal1 same
-grab cal2 now
-AE2=$(differing cal2 idle now)
-check "crossing bare window background closes both calendars" '[ "$AE" = 0 ] && [ "$AE2" = 0 ]'
+wait_for cal2 same
+check "crossing bare window background closes both calendars" '[ "$AE" = 0 ] && [ "$(differing cal1 idle now)" = 0 ]'
+move 100 605                  # onto Edit1 again, then sideways off it
+wait_for cal1 changed
+move 230 605
+wait_for cal1 same
+check "sideways off the field onto bare background: it closes" '[ "$AE" = 0 ]'
 
 lap "hover calendars"
 
 # --- A forecast ----------------------------------------------------------------
 move 100 605                  # Edit1: its calendar opens
+wait_for cal1 changed
 move 100 560
 click 93 532                  # a day in its third week
 move 230 605                  # bare background: it closes
@@ -341,6 +322,7 @@ wl_cmd type Anna >/dev/null
 wait_for edit2 changed
 check "the first name typed on the compositor's keyboard reaches Edit2" '[ "$AE" != 0 ] && [ "$AE" != error ]'
 move 480 605                  # Edit3: the forecast calendar opens
+wait_for cal2 changed
 move 480 560
 click 579 455                 # its next-month arrow: the month pick
 move 300 520
@@ -405,10 +387,7 @@ if launch; then
   wl_cmd down >/dev/null
   wl_cmd up >/dev/null
   popup=
-  for _ in $(seq 30); do
-    popup=$(wl_cmd list | grep -m1 ' app_id= ') && break
-    sleep 0.1
-  done
+  wait_until 10 'popup=$(wl_cmd list | grep -m1 " app_id= ")'
   if [ -n "$popup" ]; then
     read -r _ px py pw ph _ <<<"$popup"
     # Down into the middle of the popup, its one entry; click once the entry
@@ -438,7 +417,6 @@ compositor 2 || give_up "Weston did not start at scale 2"
 if launch; then
   first_frame "at scale 2 "
   jump 300 520
-  sleep 0.3
   idle cal1
   move 100 605
   wait_for cal1 changed
@@ -455,7 +433,7 @@ else
 fi
 lap "at scale 2"
 
-if [ "$failed" -gt 0 ]; then
+if [ "$CHECKS_FAILED" -gt 0 ]; then
   echo "--- program output"; cat "$work/app.log"
   echo "screenshots of this run: build/wayland/shots"
 fi

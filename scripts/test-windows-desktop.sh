@@ -69,8 +69,7 @@ start_program() {
     cat "$work/app-$dpi.log"
     return 1
   fi
-  sleep 0.5
-  wf_read
+  wf_eventually '[ "$wf_dpi" = "$dpi" ] && [ "$wf_cw" = "$(wf_px 726)" ] && [ "$wf_ch" = "$(wf_px 658)" ]'
   check "the program is told $dpi dpi and its client area is 726 x 658 scaled to it ($wf_cw x $wf_ch)" \
     '[ "$wf_dpi" = "$dpi" ] && [ "$wf_cw" = "$(wf_px 726)" ] && [ "$wf_ch" = "$(wf_px 658)" ]'
 }

@@ -161,8 +161,7 @@ if check "started through its shortcut, the program shows its window" wf_wait_wi
   process=$(awk -F'\t' '$1 == "process" { print $2 }' "$WF_WORK/window.txt" | sed 's/\\\\/\\/g')
   check "the window belongs to the installed program ($process)" \
     '[ "${process,,}" = "c:\\program files\\selvora\\selvora.exe" ]'
-  sleep 0.5
-  wf_read
+  wf_eventually '[ "$wf_cw" = "$(wf_px 726)" ] && [ "$wf_ch" = "$(wf_px 658)" ]'
   wf_forecast Anna
 fi
 saved=$(wf_stored)

@@ -10,52 +10,32 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/display.sh
+. scripts/lib/wine.sh
 
 build=build/windows
 
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING=ON -DSELVORA_GUI=ON >/dev/null
-cmake --build "$build" -j2
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j2
 
-# Debian keeps the 64-bit loader outside PATH.
-wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-
-# A new prefix for every run, so no registry state carries over and the
-# store tests can never reach a registry that matters; no Mono or Gecko
-# installers, no debug chatter.
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvora-windows-XXXXXX")
-WINEPREFIX=$work/prefix
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A new prefix for every run (scripts/lib/wine.sh), so no registry state
+# carries over and the store tests can never reach a registry that matters.
+private_work windows
 unset WAYLAND_DISPLAY
-XVFB_PID=
-cleanup() {
-  "$wineserver" -k 2>/dev/null || true
-  "$wineserver" -w 2>/dev/null || true
-  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
-  rm -rf "$work"
+end_windows() {
+  [ -n "${WINEPREFIX:-}" ] && wine_stop
+  end_private_work
 }
-trap cleanup EXIT
+trap end_windows EXIT
+mkdir "$WORK/prefix"
+new_wine_prefix "$WORK/prefix" 96 || { echo "no new Wine prefix" >&2; exit 1; }
 
 # The window needs a display: a private X server, never the user's.
-start_xvfb "$work" 1280x1024x24 96 || { echo "Xvfb did not start" >&2; exit 1; }
+start_xvfb "$WORK" 1280x1024x24 96 || { echo "Xvfb did not start" >&2; exit 1; }
 
-# One Wine server for the whole run, started before anything else uses the
-# prefix: every test case is a Wine process of its own, and a server that
-# ends between them makes each start take seconds.
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p >/dev/null 2>&1
-if ! "$wine64" wineboot -i >"$work/boot.log" 2>&1; then
-  cat "$work/boot.log" >&2
-  echo "wineboot failed" >&2
-  exit 1
-fi
-# A fresh prefix looks for Wine's own fonts where Debian does not put them,
-# so "Tahoma" would fall back to another face and every width would change.
-mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# One Wine server for the whole run: every test case is a Wine process of
+# its own, and a server that ends between them makes each start take
+# seconds.
+"$WINESERVER" -p >/dev/null 2>&1
 # No Wine desktop window: there the X window belongs to Wine's desktop
 # process, which hands the pointer warps of the tests' real input back as
 # late extra moves. Without a window manager Wine waits two seconds for an
@@ -71,14 +51,14 @@ if have_german_locale; then export LC_ALL=de_DE.UTF-8; fi
 # key of their own and must leave these alone.
 key='HKLM\SOFTWARE\DERIVIDIDE'
 for view in /reg:32 /reg:64; do
-  "$wine64" reg add "$key" /v 'SentinelMai - 2013' /t REG_SZ /d 012345678876543210 "$view" /f >/dev/null 2>&1
+  "$WINE64" reg add "$key" /v 'SentinelMai - 2013' /t REG_SZ /d 012345678876543210 "$view" /f >/dev/null 2>&1
 done
 
 status=0
 ctest --test-dir "$build" --output-on-failure || status=$?
 
 for view in /reg:32 /reg:64; do
-  if ! "$wine64" reg query "$key" /v 'SentinelMai - 2013' "$view" 2>/dev/null | grep -q 012345678876543210; then
+  if ! "$WINE64" reg query "$key" /v 'SentinelMai - 2013' "$view" 2>/dev/null | grep -q 012345678876543210; then
     echo "the tests changed the machine's key $key ($view)" >&2
     status=1
   fi

@@ -4,8 +4,14 @@
 #   windows   core, real-registry store, shared window suite and Win32 keyboard tests, cross-built with mingw-w64, run under Wine
 #   windows-desktop    the Windows executable under Wine: a whole forecast through xdotool, registry read back, 96 and 144 dpi
 #   windows-installer  the MSI installed, used and removed silently under Wine
-#   sanitizers, fuzz-replay, desktop, atspi, wayland, bench-smoke, package: further legs, each run when its script exists
-# Ends with one line "Summary: N passed, N failed" over all legs; exits non-zero when any test fails.
+#   sanitizers, fuzz-replay, desktop, atspi, wayland, bench-smoke, package: further legs
+# The legs are a fixed list: a leg whose script is missing is a failed leg, not
+# a skipped one. Each leg builds what it needs, so each also runs on its own.
+# A leg may replace a piece of its infrastructure that did not come up (an X
+# server), never a test; each such replacement prints a line "retry: ...",
+# and the summary counts them.
+# Ends with one line "Summary: N passed, N failed, N infrastructure retries"
+# over all legs; exits non-zero when any test or leg fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/counts.sh
@@ -16,6 +22,7 @@ logdir=build/test-logs
 mkdir -p "$logdir"
 passed=0
 failed=0
+retries=0
 broken=()
 
 # Runs one leg, shows its output, and adds its ctest counts to the totals.
@@ -23,8 +30,11 @@ leg() {
   local name=$1
   shift
   echo "=== $name ==="
+  local started=$SECONDS
   "$@" 2>&1 | tee "$logdir/$name.log"
   local status=${PIPESTATUS[0]}
+  echo "=== $name: $((SECONDS - started)) s ==="
+  retries=$((retries + $(grep -c '^retry:' "$logdir/$name.log")))
   local counts counted= good bad
   if counts=$(test_counts "$logdir/$name.log"); then
     read -r good bad <<<"$counts"
@@ -40,18 +50,28 @@ leg() {
 }
 
 linux_leg() {
-  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
-    cmake --build build/test &&
-    QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j2
+  cmake --preset test >/dev/null &&
+    cmake --build --preset test &&
+    ctest --preset test
+}
+
+# script_leg NAME: the leg scripts/test-NAME.sh; a missing script fails the leg.
+script_leg() {
+  local script=scripts/test-$1.sh
+  if [ ! -f "$script" ]; then
+    echo "FAIL: the $1 leg's script $script is missing"
+    return 1
+  fi
+  bash "$script"
 }
 
 leg linux linux_leg
 # The package leg installs and purges the .deb on this machine, so it runs last.
-for extra in windows windows-desktop windows-installer sanitizers fuzz-replay desktop atspi wayland bench-smoke package; do
-  if [ -f "scripts/test-$extra.sh" ]; then leg "$extra" bash "scripts/test-$extra.sh"; fi
+for name in windows windows-desktop windows-installer sanitizers fuzz-replay desktop atspi wayland bench-smoke package; do
+  leg "$name" script_leg "$name"
 done
 
 echo
 if [ ${#broken[@]} -gt 0 ]; then echo "Failed legs: ${broken[*]}"; fi
-echo "Summary: $passed passed, $failed failed"
+echo "Summary: $passed passed, $failed failed, $retries infrastructure retries"
 [ ${#broken[@]} -eq 0 ] && [ "$failed" -eq 0 ]

@@ -2,19 +2,24 @@
 
 # private_work NAME
 #   Makes WORK, a new folder only this user can enter, for one run of the
-#   script, and sees to it that at exit the program in APP_PID and the X
-#   server in XVFB_PID (each where set) are ended and WORK is removed. Call it
-#   from the script itself, not in a subshell: it sets the EXIT trap.
+#   script, and sees to it that at exit the program in APP_PID, the window
+#   manager in WM_PID, the compositor in WESTON_PID and the X server in
+#   XVFB_PID (each where set) are ended and WORK is removed. Call it from the
+#   script itself, not in a subshell: it sets the EXIT trap.
 private_work() {
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/selvora-$1-XXXXXX") || return 1
   chmod 700 "$WORK"
   APP_PID=
+  WM_PID=
+  WESTON_PID=
   XVFB_PID=
   trap end_private_work EXIT
 }
 end_private_work() {
-  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  local pid
+  for pid in "$APP_PID" "$WM_PID" "$WESTON_PID" "$XVFB_PID"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
   wait 2>/dev/null
   rm -rf "$WORK"
 }
@@ -25,40 +30,63 @@ end_private_work() {
 #   XVFB_PID holds its process and DISPLAY is exported. Returns 1, with the
 #   server's log on stderr, when it never came up or never took a client
 #   (XVFB_PID is set either way, so the caller's cleanup can end it).
+#
+#   -noreset: by default Xvfb resets each time its last client leaves and
+#   drops a client that connects during the reset; a check that asks the
+#   server something (xdpyinfo) and then starts the program would race that
+#   reset. A server that does not come up is infrastructure, not a test: it
+#   is replaced once, and that says so on a line starting "retry:", which
+#   scripts/test.sh counts in its summary.
 start_xvfb() {
   local work=$1 screen=$2 dpi=${3:-96} attempt
-  # A server that named its display but does not answer on it (seen once
-  # right after another leg's server on the same number went away) is
-  # replaced by a new one on the next free number.
-  for attempt in 1 2 3; do
+  for attempt in 1 2; do
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "$screen" -dpi "$dpi" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -dpi "$dpi" -nolisten tcp -noreset \
+      3>"$work/display" >"$work/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    if [ ! -s "$work/display" ]; then
-      cat "$work/xvfb.log" >&2
-      return 1
+    for _ in $(seq 100); do
+      [ -s "$work/display" ] && break
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -s "$work/display" ]; then
+      export DISPLAY=:$(head -n1 "$work/display")
+      x_server_answers && return 0
     fi
-    export DISPLAY=:$(head -n1 "$work/display")
-    x_server_answers && return 0
-    echo "start_xvfb: $DISPLAY does not answer (attempt $attempt), starting another server" >&2
     cat "$work/xvfb.log" >&2
     kill "$XVFB_PID" 2>/dev/null
     wait "$XVFB_PID" 2>/dev/null
+    [ "$attempt" = 1 ] && echo "retry: Xvfb did not come up or did not answer; starting another server"
   done
   return 1
 }
 
-# True once the X server on $DISPLAY takes a client (up to 5 s); true at once
-# where xdpyinfo (x11-utils) is missing, as the server named its display.
+# True once the X server on $DISPLAY takes a client (up to 5 s).
 x_server_answers() {
-  command -v xdpyinfo >/dev/null || return 0
   for _ in $(seq 50); do
     xdpyinfo >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   return 1
 }
+
+# wait_until SECONDS CONDITION...
+#   Runs CONDITION (a command and its arguments, or one string for eval)
+#   every twentieth of a second until it succeeds; returns 1 when it has not
+#   within SECONDS (whole or with decimals: 0.5). For whatever a test awaits:
+#   a window, a property, a row in the hive, a part of the screen.
+wait_until() {
+  local deadline
+  deadline=$(($(now_ms) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')))
+  shift
+  while :; do
+    if [ $# -eq 1 ]; then eval "$1" && return 0; else "$@" && return 0; fi
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+# now_ms: the wall clock in milliseconds.
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
 
 # True when the machine has the German locale the checks and screenshots run in.
 have_german_locale() { locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; }

@@ -28,7 +28,9 @@ WESTON_DESKTOP_COLOUR='#204a87'
 #   (commands) and 4 (replies). Exports XDG_RUNTIME_DIR and WAYLAND_DISPLAY
 #   and sets WESTON_PID once the module answers. Returns 1, with Weston's
 #   log on stderr, when it never came up (WESTON_PID is set either way, so
-#   the caller's cleanup can end it).
+#   the caller's cleanup can end it). It returns only once the desktop is
+#   drawn at full strength: the bottom right corner of the output, which no
+#   panel or window covers, shows WESTON_DESKTOP_COLOUR exactly.
 start_weston() {
   local work=$1 module=$2 width=$3 height=$4 scale=${5:-1}
   mkdir -p "$work/runtime" "$work/control"
@@ -37,12 +39,15 @@ start_weston() {
   exec 3<>"$work/control/in" 4<>"$work/control/out"
   # A plain desktop in WESTON_DESKTOP_COLOUR (no wallpaper to tell windows
   # from), no idle lock, no on-screen keyboard, the US layout the module's
-  # "type" assumes.
+  # "type" assumes. No start-up fade: by default the shell fades the whole
+  # output in from black over about a second, and every grab taken then
+  # would be darkened (a program started in a running session never sees it).
   cat >"$work/weston.ini" <<EOF
 [core]
 idle-time=0
 [shell]
 background-color=0xff${WESTON_DESKTOP_COLOUR#\#}
+startup-animation=none
 locking=false
 [input-method]
 path=
@@ -54,16 +59,28 @@ EOF
     --width="$width" --height="$height" --scale="$scale" --socket="$WAYLAND_DISPLAY" --config="$work/weston.ini" \
     --modules="$module" --log="$work/weston.log" >"$work/weston.out" 2>&1 &
   WESTON_PID=$!
-  local reply
-  for _ in $(seq 50); do
-    if [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && kill -0 "$WESTON_PID" 2>/dev/null; then
-      reply=$(wl_cmd list) && [ "${reply##*$'\n'}" = end ] && return 0
-    fi
+  local reply answered= corner=$work/corner.ppm seen=
+  for _ in $(seq 100); do
     kill -0 "$WESTON_PID" 2>/dev/null || break
+    if [ -z "$answered" ] && [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]; then
+      reply=$(wl_cmd list) && [ "${reply##*$'\n'}" = end ] && answered=1
+    fi
+    if [ -n "$answered" ] && wl_shot $((width * scale - 1)) $((height * scale - 1)) 1 1 "$corner"; then
+      seen=$(ppm_last_pixel "$corner")
+      [ "$seen" = "$WESTON_DESKTOP_COLOUR" ] && return 0
+    fi
     sleep 0.1
   done
+  [ -n "$answered" ] && echo "start_weston: the desktop never showed $WESTON_DESKTOP_COLOUR (last seen: ${seen:-nothing})" >&2
   cat "$work/weston.log" "$work/weston.out" >&2 2>/dev/null
   return 1
+}
+
+# ppm_last_pixel FILE: the colour of the last pixel of a binary PPM (8 bits
+# a channel) as #rrggbb.
+ppm_last_pixel() {
+  # shellcheck disable=SC2046 # od prints the three bytes as three words
+  printf '#%02x%02x%02x\n' $(tail -c 3 "$1" | od -An -tu1)
 }
 
 # wl_cmd COMMAND...: one command to the input module; prints its reply (for

@@ -24,7 +24,8 @@ wf_session() {
   mkdir -p build/windows-outside
   check "our window reader tests/outside/read_window.cpp builds" \
     wine_build_tool tests/outside/read_window.cpp "$WF_READER" || return 1
-  WF_WORK=$(mktemp -d "${TMPDIR:-/tmp}/selvora-$2-XXXXXX")
+  private_work "$2" || return 1
+  WF_WORK=$WORK
   WF_APP=
   trap wf_session_end EXIT
   if have_german_locale; then export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8; fi
@@ -33,9 +34,7 @@ wf_session_end() {
   [ -n "${WF_APP:-}" ] && kill "$WF_APP" 2>/dev/null
   wf_reader_stop
   [ -n "${WINEPREFIX:-}" ] && wine_stop
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$WF_WORK"
+  end_private_work
 }
 
 # The program's key. Selvora keeps it in the registry's 32-bit view (where
@@ -104,11 +103,12 @@ wf_wait_window() {
   return 1
 }
 
-# wf_eventually CONDITION: looks again and again, for up to 5 s, until the
-# condition (a string for eval, over the latest snapshot) holds: a busy
-# machine may take a moment to act on a move or click.
+# wf_eventually CONDITION [SECONDS]: looks again and again, for up to SECONDS
+# (default 15, a generous bound: it costs time only when the program fails),
+# until the condition (a string for eval, over the latest snapshot) holds: a
+# busy machine may take a moment to act on a move or click.
 wf_eventually() {
-  local until=$((SECONDS + 5))
+  local until=$((SECONDS + ${2:-15}))
   while :; do
     wf_read && eval "$1" && return 0
     [ "$SECONDS" -lt "$until" ] || return 1
@@ -146,9 +146,12 @@ wf_digits() { wf_scores | tr -d '|' | grep -xE '[0-8]{18}'; }
 
 # Pointer moves and clicks at design positions, and in a calendar at a
 # position relative to its own top left corner (the calendar may be larger
-# than its design size; its layout follows the font).
-wf_move() { xdotool mousemove "$((wf_ox + $(wf_px "$1")))" "$((wf_oy + $(wf_px "$2")))"; sleep 0.2; }
-wf_click() { wf_move "$1" "$2"; xdotool click 1; sleep 0.4; }
+# than its design size; its layout follows the font). xdotool returns once
+# the X server has the pointer there; the program takes the events in the
+# order they came, and a step that needs an earlier step's effect awaits it
+# (wf_eventually), never a fixed while.
+wf_move() { xdotool mousemove --sync "$((wf_ox + $(wf_px "$1")))" "$((wf_oy + $(wf_px "$2")))"; }
+wf_click() { wf_move "$1" "$2"; xdotool click 1; }
 wf_calendar_click() {  # CALENDAR_X CALENDAR_Y DX DY; DX < 0 counts from the right edge
   local left top width dx
   left=$(wf_field "$1" "$2" 3)
@@ -157,10 +160,8 @@ wf_calendar_click() {  # CALENDAR_X CALENDAR_Y DX DY; DX < 0 counts from the rig
   [ -n "$left" ] || return 1
   dx=$(wf_px "${3#-}")
   if [ "$3" -lt 0 ]; then dx=$((width - dx)); fi
-  xdotool mousemove "$((wf_ox + left + dx))" "$((wf_oy + top + $(wf_px "$4")))"
-  sleep 0.2
+  xdotool mousemove --sync "$((wf_ox + left + dx))" "$((wf_oy + top + $(wf_px "$4")))"
   xdotool click 1
-  sleep 0.4
 }
 # In Wine's month calendar: the month arrows in its title, a day of its third week.
 wf_previous_month() { wf_calendar_click "$1" "$2" 16 18; }
@@ -204,7 +205,7 @@ wf_fill_in() {
   check "crossing the bare window closes the calendar" wf_eventually '! wf_visible 24 446'
   wf_click 316 605            # the first-name field
   xdotool type --delay 40 "$name"
-  sleep 0.3
+  wf_eventually '[ "$(wf_text 256 595)" = "$name" ]'
   wf_move 480 605             # the month field
   check "hovering the month field opens the forecast calendar" wf_eventually 'wf_visible 400 446'
   check "typed first name in its field ('$(wf_text 256 595)')" '[ "$(wf_text 256 595)" = "$name" ]'
@@ -227,16 +228,14 @@ wf_forecast() {
   check "before the reveal every score shows the placeholder" \
     '[ "$(wf_scores)" = "$(printf -- "- ? -|%.0s" {1..17})- ? -" ]'
   wf_click 648 587            # "Ihre Selvora berechnen"
-  clicked=$SECONDS
-  check "the calculate button is disabled while the clock runs" wf_eventually '! wf_enabled 597 558'
+  clicked=$(now_ms)
+  check "the calculate button is disabled while the clock runs" wf_eventually '! wf_enabled 597 558 && [ -z "$(wf_digits)" ]'
   # Ten ticks of one second; the digits are there within a moment after.
-  sleep 9.5
-  while [ $((SECONDS - clicked)) -lt 16 ]; do
-    wf_read && [ -n "$(wf_digits)" ] && break
-    sleep 0.3
-  done
+  wf_eventually '[ -n "$(wf_digits)" ]' 25
+  revealed=$(($(now_ms) - clicked))
   WF_DIGITS=$(wf_digits)
-  check "after the reveal the window shows eighteen digits 0-8 ('$WF_DIGITS')" '[ -n "$WF_DIGITS" ]'
+  check "after the reveal the window shows eighteen digits 0-8 ('$WF_DIGITS', $revealed ms after the click)" '[ -n "$WF_DIGITS" ]'
+  check "the digits came only after the ten one-second ticks ($revealed ms)" '[ -n "$WF_DIGITS" ] && [ "$revealed" -ge 9000 ]'
   stored=$(wf_stored)
   echo "registry: $(tr '\n' ' ' <<<"$stored")"
   check "reg query /reg:32 finds '$name$WF_LABEL' in the 32-bit view holding exactly the digits the window shows" \
@@ -257,10 +256,10 @@ wf_recalled() {
 # must show the stored digits with the calculate button disabled.
 wf_recall() {
   wf_move 480 605
-  wf_move 480 560
   wf_eventually 'wf_visible 400 446'
+  wf_move 480 560
   wf_previous_month 400 446
-  wf_eventually '[ "$(wf_text 408 595)" = "$(wf_month_label 0)" ]'
+  wf_eventually '[ "$(wf_text 408 595)" = "$(wf_month_label 0)" ] && [ -z "$(wf_digits)" ]'
   check "this month picked: '$(wf_text 408 595)', placeholders, button enabled" \
     '[ "$(wf_text 408 595)" = "$(wf_month_label 0)" ] && [ "$(wf_scores | tr -d "|")" = "$(printf -- "- ? -%.0s" {1..18})" ] && wf_enabled 597 558'
   wf_next_month 400 446
