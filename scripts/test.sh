@@ -7,10 +7,8 @@
 #   sanitizers, fuzz-replay, desktop, atspi, wayland, bench-smoke, package: further legs
 # The legs are a fixed list: a leg whose script is missing is a failed leg, not
 # a skipped one. Each leg builds what it needs, so each also runs on its own.
-# A leg may replace a piece of its infrastructure that did not come up (an X
-# server), never a test; each such replacement prints a line "retry: ...",
-# and the summary counts them.
-# Ends with one line "Summary: N passed, N failed, N infrastructure retries"
+# Nothing is run twice: not a test, and not a server that did not come up.
+# Ends with one line "Summary: N passed, N failed"
 # over all legs; exits non-zero when any test or leg fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +20,6 @@ logdir=build/test-logs
 mkdir -p "$logdir"
 passed=0
 failed=0
-retries=0
 broken=()
 
 # Runs one leg, shows its output, and adds its ctest counts to the totals.
@@ -34,7 +31,6 @@ leg() {
   "$@" 2>&1 | tee "$logdir/$name.log"
   local status=${PIPESTATUS[0]}
   echo "=== $name: $((SECONDS - started)) s ==="
-  retries=$((retries + $(grep -c '^retry:' "$logdir/$name.log")))
   local counts counted= good bad
   if counts=$(test_counts "$logdir/$name.log"); then
     read -r good bad <<<"$counts"
@@ -73,5 +69,5 @@ done
 
 echo
 if [ ${#broken[@]} -gt 0 ]; then echo "Failed legs: ${broken[*]}"; fi
-echo "Summary: $passed passed, $failed failed, $retries infrastructure retries"
+echo "Summary: $passed passed, $failed failed"
 [ ${#broken[@]} -eq 0 ] && [ "$failed" -eq 0 ]

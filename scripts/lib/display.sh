@@ -34,41 +34,25 @@ end_private_work() {
 #   -noreset: by default Xvfb resets each time its last client leaves and
 #   drops a client that connects during the reset; a check that asks the
 #   server something (xdpyinfo) and then starts the program would race that
-#   reset. A server that does not come up is infrastructure, not a test: it
-#   is replaced once, and that says so on a line starting "retry:", which
-#   scripts/test.sh counts in its summary.
+#   reset. A server that does not come up fails the caller: it is never
+#   replaced by another, which would hide a fault of the harness.
 start_xvfb() {
-  local work=$1 screen=$2 dpi=${3:-96} attempt
-  for attempt in 1 2; do
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "$screen" -dpi "$dpi" -nolisten tcp -noreset \
-      3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 100); do
-      [ -s "$work/display" ] && break
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    if [ -s "$work/display" ]; then
-      export DISPLAY=:$(head -n1 "$work/display")
-      x_server_answers && return 0
-    fi
-    cat "$work/xvfb.log" >&2
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-    [ "$attempt" = 1 ] && echo "retry: Xvfb did not come up or did not answer; starting another server"
-  done
+  local work=$1 screen=$2 dpi=${3:-96}
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "$screen" -dpi "$dpi" -nolisten tcp -noreset \
+    3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_until 10 '[ -s "$work/display" ] || ! kill -0 "$XVFB_PID" 2>/dev/null'
+  if [ -s "$work/display" ]; then
+    export DISPLAY=:$(head -n1 "$work/display")
+    x_server_answers && return 0
+  fi
+  cat "$work/xvfb.log" >&2
   return 1
 }
 
 # True once the X server on $DISPLAY takes a client (up to 5 s).
-x_server_answers() {
-  for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
+x_server_answers() { wait_until 5 'xdpyinfo >/dev/null 2>&1'; }
 
 # wait_until SECONDS CONDITION...
 #   Runs CONDITION (a command and its arguments, or one string for eval)
