@@ -1,5 +1,5 @@
 // The window's pictures as the Win32 window draws them: decoded from the
-// executable's PNG resources by the Windows Imaging Component, every picture
+// executable's PNG resources by the program's own reader, every picture
 // at every scale must give exactly the premultiplied pixels of its artwork;
 // bytes that are not a picture give no bitmap (a bare face) rather than a
 // wrong one; and the window, once painted, holds each group picture at its

@@ -1,76 +1,16 @@
-// The window's pictures: PNG resources decoded by the Windows Imaging
-// Component when first drawn (see Pictures.h).
+// The window's pictures: PNG resources decoded when first drawn (see
+// Pictures.h).
 #include "Pictures.h"
-
-#include <objbase.h>
-#include <wincodec.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "Png.h"
+
 namespace win32 {
 
 namespace {
-
-// Releases a COM interface when it goes out of scope.
-template <class T>
-struct Com {
-  T* p = nullptr;
-  Com() = default;
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  ~Com() {
-    if (p != nullptr) p->Release();
-  }
-  T** operator&() { return &p; }
-  T* operator->() const { return p; }
-};
-
-// The process's imaging factory, made on the first decode and kept: the
-// thread that paints is the program's one thread, so COM is entered there
-// once and never left.
-IWICImagingFactory* Factory() {
-  static IWICImagingFactory* factory = [] {
-    IWICImagingFactory* made = nullptr;
-    const HRESULT entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    // Another part of the program may have entered COM in the other model
-    // already; the factory works in either.
-    if (FAILED(entered) && entered != RPC_E_CHANGED_MODE) return made;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&made))))
-      made = nullptr;
-    return made;
-  }();
-  return factory;
-}
-
-// Straight-alpha BGRA rows of the PNG, top down; false when WIC cannot read it.
-bool Decode(const void* png, std::size_t size, std::vector<unsigned char>& pixels, UINT& width, UINT& height) {
-  IWICImagingFactory* factory = Factory();
-  if (factory == nullptr || png == nullptr || size == 0 || size > 0xFFFFFFFFu) return false;
-  Com<IWICStream> stream;
-  if (FAILED(factory->CreateStream(&stream)) ||
-      FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(png)), static_cast<DWORD>(size))))
-    return false;
-  Com<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &decoder)) ||
-      FAILED(decoder->Initialize(stream.p, WICDecodeMetadataCacheOnDemand)))
-    return false;
-  Com<IWICBitmapFrameDecode> frame;
-  if (FAILED(decoder->GetFrame(0, &frame)) || FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0 ||
-      width > 4096 || height > 4096)
-    return false;
-  // The PNG's 8-bit RGBA, with the channels put in GDI's order; colours stay
-  // straight (WIC's own premultiplying would round differently).
-  Com<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateFormatConverter(&converter)) ||
-      FAILED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom)))
-    return false;
-  pixels.resize(static_cast<std::size_t>(width) * height * 4);
-  return SUCCEEDED(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()), pixels.data()));
-}
 
 HBITMAP NewDib(int width, int height, unsigned char*& pixels) {
   BITMAPINFO dib{};
@@ -128,17 +68,18 @@ std::wstring PictureResourceName(std::string_view picture, int dpi) {
   return name + L"_" + std::to_wstring(percent);
 }
 
-HBITMAP DecodePicture(const void* png, std::size_t size, int width, int height) {
+HBITMAP DecodePicture(const void* data, std::size_t size, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
-  std::vector<unsigned char> pixels;
-  UINT sourceWidth = 0, sourceHeight = 0;
-  if (!Decode(png, size, pixels, sourceWidth, sourceHeight)) return nullptr;
+  png::Pixels decoded;
+  if (!png::Decode(static_cast<const unsigned char*>(data), size, decoded)) return nullptr;
+  std::vector<unsigned char>& pixels = decoded.bgra;
+  const int sourceWidth = decoded.width, sourceHeight = decoded.height;
   for (std::size_t i = 0; i < pixels.size(); i += 4) {
     const unsigned alpha = pixels[i + 3];
     for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<unsigned char>((pixels[i + c] * alpha + 127) / 255);
   }
-  if (static_cast<UINT>(width) != sourceWidth || static_cast<UINT>(height) != sourceHeight)
-    return Resample(pixels.data(), static_cast<int>(sourceWidth), static_cast<int>(sourceHeight), width, height);
+  if (width != sourceWidth || height != sourceHeight)
+    return Resample(pixels.data(), sourceWidth, sourceHeight, width, height);
   unsigned char* out = nullptr;
   HBITMAP bitmap = NewDib(width, height, out);
   if (bitmap == nullptr) return nullptr;

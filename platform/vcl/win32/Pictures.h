@@ -1,7 +1,7 @@
 // The window's pictures over plain Win32: the artwork is kept compressed in
 // the executable's resources (one PNG per picture and scale, RCDATA named
-// NAME_PERCENT) and decoded by the Windows Imaging Component when a picture
-// is first drawn, into the premultiplied bitmap GDI's AlphaBlend draws.
+// NAME_PERCENT) and decoded (Png.h) when a picture is first drawn, into the
+// premultiplied bitmap GDI's AlphaBlend draws.
 //
 // Decoding keeps every pixel: the PNG's straight-alpha colours are read as
 // they are and premultiplied here, rounded to the nearest value. A picture
@@ -23,10 +23,10 @@ namespace win32 {
 // screen needs (200 % above that).
 std::wstring PictureResourceName(std::string_view picture, int dpi);
 
-// The PNG `png` (`size` bytes) as a premultiplied top-down 32-bit DIB of
-// `width` x `height`; nullptr when the bytes are not a picture WIC can read
-// or the size is empty.
-HBITMAP DecodePicture(const void* png, std::size_t size, int width, int height);
+// The PNG `data` (`size` bytes) as a premultiplied top-down 32-bit DIB of
+// `width` x `height`; nullptr when the bytes are not a picture png::Decode
+// reads or the size is empty.
+HBITMAP DecodePicture(const void* data, std::size_t size, int width, int height);
 
 // The same for the RCDATA resource `resource` of the executable; nullptr
 // when there is no such resource.

@@ -4,8 +4,8 @@
 // only the backend, its test input (Simulate.cpp) and the Win32-only window
 // tests (tests/win32) include it.
 //
-// The backend uses USER32, GDI32, COMCTL32 and SHELL32, and the Windows
-// Imaging Component (through OLE32) for its pictures. It scales the
+// The backend uses USER32, GDI32, COMCTL32 and SHELL32, and our own PNG
+// reader (Png.h) for its pictures. It scales the
 // design's 96-dpi places by the system's dots per inch once, when a window
 // or element is created; it does not follow later changes of that setting.
 #pragma once
