@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes both targets at the same time, one process each:
+# Fuzzes every target at the same time, one process each:
 #   fuzz/run.sh [SECONDS]        (default 300)
 # New inputs collect in build/fuzz-work/<target>/ (the seeds in fuzz/corpus
 # stay as they are), crashes land in fuzz/crashes/<target>/, and each
@@ -12,7 +12,7 @@ seconds=${1:-300}
 CC=clang CXX=clang++ cmake -S fuzz -B build/fuzz -G Ninja -DSELVORA_FUZZ=ON >/dev/null
 cmake --build build/fuzz
 
-targets=(hive_file record_names)
+targets=(hive_file record_names png)
 pids=()
 for target in "${targets[@]}"; do
   work=build/fuzz-work/$target

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 build=build/fuzz
 if ! CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DSELVORA_FUZZ=ON >/dev/null ||
-  ! cmake --build "$build" --target fuzz_hive_file fuzz_record_names; then
+  ! cmake --build "$build" --target fuzz_hive_file fuzz_record_names fuzz_png; then
   echo "fuzz-replay: the fuzz targets did not build"
   exit 1
 fi
