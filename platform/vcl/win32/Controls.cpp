@@ -31,9 +31,11 @@ SYSTEMTIME ToSystemTime(TDate d) {
 
 TDate FromSystemTime(const SYSTEMTIME& st) { return {st.wYear, st.wMonth, st.wDay}; }
 
+// A new window: nothing of it is painted yet, so no redraw is asked for
+// (each would be a round trip to the window server).
 void SetFontOf(const TControlImpl& impl) {
   HFONT font = impl.bold ? impl.form->boldFont : impl.form->font;
-  if (font != nullptr) SendMessageW(impl.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (font != nullptr) SendMessageW(impl.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
 }  // namespace
@@ -45,11 +47,13 @@ RECT TControlImpl::DeviceRect() const {
   return {left, top, left + form->Scale(design.width), top + form->Scale(design.height)};
 }
 
-void TControlImpl::CreateWindowFor(const wchar_t* windowClass, TextView text, DWORD style, DWORD exStyle) {
+void TControlImpl::CreateWindowFor(const wchar_t* windowClass, TextView text, DWORD style, DWORD exStyle,
+                                   const SIZE* size) {
   const RECT r = DeviceRect();
   const std::wstring shown = Wide(text);
+  const int width = size != nullptr ? size->cx : r.right - r.left, height = size != nullptr ? size->cy : r.bottom - r.top;
   hwnd = CreateWindowExW(exStyle, windowClass, shown.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, r.left,
-                         r.top, r.right - r.left, r.bottom - r.top, form->hwnd,
+                         r.top, width, height, form->hwnd,
                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(form->nextControlId++)),
                          GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -132,65 +136,85 @@ void TControl::SetAccessibleName(TextView name) {
 
 namespace {
 
-// How far the caption's ink reaches when drawn at x = 0: some fonts draw a
-// glyph past the advance they report (Wine's Tahoma at 8 points draws
-// "v1.0" one pixel wider than its measured 20), so the measurement alone
-// could cut the last stroke.
-int InkRight(HDC reference, HFONT font, const std::wstring& text, int width, int height) {
-  if (text.empty() || width <= 0 || height <= 0) return 0;
-  const int canvas = width + height * 2;  // room for any overhang
-  HDC dc = CreateCompatibleDC(reference);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), canvas, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap == nullptr) {
-    DeleteDC(dc);
-    return 0;
-  }
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  HGDIOBJ oldFont = SelectObject(dc, font);
-  RECT all{0, 0, canvas, height};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkMode(dc, TRANSPARENT);
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &all, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-  GdiFlush();
-  int right = 0;
-  const auto* pixels = static_cast<const DWORD*>(bits);
-  for (int y = 0; y < height; ++y) {
-    for (int x = canvas - 1; x >= right; --x) {
-      if ((pixels[y * canvas + x] & 0xFFFFFF) != 0xFFFFFF) {
-        right = x + 1;
-        break;
+// Where a caption's ink ends. Some fonts draw a glyph past the advance they
+// report (Wine's Tahoma at 8 points draws "v1.0" one pixel wider than its
+// measured 20, and at 120 dpi a long caption twelve pixels wider), so the
+// measurement alone could cut the last strokes: the caption is drawn on a
+// white canvas and the last column with ink is looked for. The canvas is
+// made once and kept for the process's life, grown when a caption needs
+// more: a device context and a bitmap for each of the window's forty labels
+// cost more than drawing them.
+class InkCanvas {
+ public:
+  // The caption's width in `font` as measured (`extent`), its line height
+  // (`height`), and how far its ink reaches when drawn at x = 0 (`ink`).
+  void Measure(HFONT font, const std::wstring& text, int& extent, int& height, int& ink) {
+    extent = height = ink = 0;
+    if (dc_ == nullptr) dc_ = CreateCompatibleDC(nullptr);
+    if (dc_ == nullptr) return;
+    HGDIOBJ oldFont = SelectObject(dc_, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc_, &metrics);
+    extent = static_cast<int>(size.cx);
+    height = static_cast<int>(metrics.tmHeight);
+    if (!text.empty() && extent > 0 && height > 0 && Fit(extent + height * 2, height)) {  // room for any overhang
+      RECT all{0, 0, width_, height};
+      FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SetTextColor(dc_, RGB(0, 0, 0));
+      SetBkMode(dc_, TRANSPARENT);
+      DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &all, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+      GdiFlush();
+      for (int y = 0; y < height; ++y) {
+        const DWORD* row = pixels_ + static_cast<std::size_t>(y) * width_;
+        for (int x = width_ - 1; x >= ink; --x) {
+          if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
+            ink = x + 1;
+            break;
+          }
+        }
       }
     }
+    SelectObject(dc_, oldFont);
   }
-  SelectObject(dc, oldFont);
-  SelectObject(dc, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return right;
-}
 
-// Sizes the label to its caption in its own font, 13 high at 96 dpi.
-void FitLabel(TControlImpl& impl) {
-  HFONT font = impl.bold ? impl.form->boldFont : impl.form->font;
-  HDC dc = GetDC(impl.hwnd);
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE extent{};
-  const std::wstring text = Wide(impl.caption);
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  const int height = std::max(impl.form->Scale(13), static_cast<int>(metrics.tmHeight));
-  const int ink = InkRight(dc, font, text, static_cast<int>(extent.cx), height);
-  ReleaseDC(impl.hwnd, dc);
-  const int width = std::max({1, static_cast<int>(extent.cx), ink});
+ private:
+  // A canvas at least `width` x `height`; false when none could be made.
+  bool Fit(int width, int height) {
+    if (bitmap_ != nullptr && width <= width_ && height <= height_) return true;
+    BITMAPINFO info{};
+    const int w = std::max(width, width_), h = std::max(height, height_);
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) return false;
+    SelectObject(dc_, bitmap);
+    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    bitmap_ = bitmap;
+    pixels_ = static_cast<const DWORD*>(bits);
+    width_ = w;
+    height_ = h;
+    return true;
+  }
+
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  const DWORD* pixels_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
+
+// The label's size on the screen for its caption in its own font, 13 high at
+// 96 dpi; the design size follows.
+SIZE FitLabel(TControlImpl& impl) {
+  static InkCanvas canvas;
+  int extent = 0, lineHeight = 0, ink = 0;
+  canvas.Measure(impl.bold ? impl.form->boldFont : impl.form->font, Wide(impl.caption), extent, lineHeight, ink);
+  const int height = std::max(impl.form->Scale(13), lineHeight);
+  const int width = std::max({1, extent, ink});
   impl.design.width = std::max(1, impl.form->Unscale(width));
   impl.design.height = 13;
-  SetWindowPos(impl.hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return {width, height};
 }
 
 }  // namespace
@@ -200,9 +224,10 @@ TLabel::TLabel(TForm* owner, std::string name, int left, int top, TextView capti
   TControlImpl& impl = Impl();
   impl.bold = bold;
   impl.caption = Text(caption);
+  // Created at its final size: one round trip less for each label.
+  const SIZE size = FitLabel(impl);
   // SS_NOPREFIX: an ampersand is shown as it is, never as an access key.
-  impl.CreateWindowFor(L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX);
-  FitLabel(impl);
+  impl.CreateWindowFor(L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, &size);
 }
 
 Text TLabel::Caption() const { return Impl().caption; }
@@ -211,7 +236,8 @@ void TLabel::SetCaption(TextView caption) {
   TControlImpl& impl = Impl();
   impl.caption = Text(caption);
   SetWindowTextW(impl.hwnd, Wide(caption).c_str());
-  FitLabel(impl);
+  const SIZE size = FitLabel(impl);
+  SetWindowPos(impl.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TLabel::Bold() const { return Impl().bold; }

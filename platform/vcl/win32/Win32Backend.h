@@ -117,8 +117,10 @@ struct TControlImpl {
     return reinterpret_cast<TControlImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
   // Creates the element's window at its design place, scaled, in the form's
-  // font (bold where asked), and ties it to this record.
-  void CreateWindowFor(const wchar_t* windowClass, selvora::TextView text, DWORD style, DWORD exStyle = 0);
+  // font (bold where asked), and ties it to this record. `size`, in device
+  // pixels, replaces the design's where the element sizes itself.
+  void CreateWindowFor(const wchar_t* windowClass, selvora::TextView text, DWORD style, DWORD exStyle = 0,
+                       const SIZE* size = nullptr);
   RECT DeviceRect() const;
 };
 
