@@ -51,6 +51,17 @@ void LeaveHotJournal(const fs::path& file) {
   waitpid(child, &status, 0);
 }
 
+// The message a save of another forecast under kRecord raises, or a note
+// that it went through.
+Text SaveError(const ForecastStore& store) {
+  try {
+    store.Save(kRecord, u"111111111111111111");
+  } catch (const ERegistryException& e) {
+    return e.Message();
+  }
+  return u"(saved)";
+}
+
 // A sound hive holding one forecast, then one way in which the file the
 // store is pointed at is not a sound hive of the user's own.
 struct NotOursCase {
@@ -75,12 +86,7 @@ TEST_P(NotOurs, LoadsNothingRefusesSavesAndCreatesOrChangesNothing) {
   const ForecastStore store = StoreOn(path, GetParam().access);
 
   EXPECT_EQ(store.Load(kRecord), u"");
-  try {
-    store.Save(kRecord, u"111111111111111111");
-    FAIL() << "save must raise";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message(), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
-  }
+  EXPECT_EQ(SaveError(store), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
   EXPECT_EQ(testing::ChangesBetween(before, SnapshotOf(hive.Folder())), "") << "no file may be created, removed or changed";
   EXPECT_EQ(besideDevNull(), besideDevNullBefore) << "a journal or log was made beside /dev/null";
 }
@@ -239,12 +245,7 @@ TEST_P(ReadOnlyHive, ShowsTheStoredForecastAndRefusesSaves) {
   } else {
     EXPECT_EQ(store.Load(kRecord), kForecast);
   }
-  try {
-    store.Save(kRecord, u"111111111111111111");
-    ADD_FAILURE() << "save must raise";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message(), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
-  }
+  EXPECT_EQ(SaveError(store), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
   EXPECT_EQ(testing::ChangesBetween(before, SnapshotOf(hive.Folder())), "") << "no file may be created, removed or changed";
   fs::permissions(hive.Folder(), fs::perms::owner_all);
   fs::permissions(hive.File(), fs::perms::owner_read | fs::perms::owner_write);
