@@ -24,15 +24,20 @@
 //              of M MiB beside it, not yet folded (a copy killed after a long
 //              run of saves, or another program that kept the log from being
 //              folded): the log check, SQLite's own reading of the log and
-//              the fold. Counters: the process's peak resident memory before
-//              and after (run it alone, with SELVORA_BENCH_SIZES=10, so that
-//              building the big hives does not set the peak)
+//              the fold; the log is on the disk before the clock starts, as
+//              one left by a killed copy is by the next start. Counters: the
+//              process's peak resident memory before and after (run it alone,
+//              with SELVORA_BENCH_SIZES=10, so that building the big hives
+//              does not set the peak)
+//   SaveBesideLog/M  the same with a save instead of the load
 //   CheckLog/M  the log check alone on that log
-//   SELVORA_BENCH_LOG_MIB  log sizes in MiB for these two, comma-separated
+//   SELVORA_BENCH_LOG_MIB  log sizes in MiB for these three, comma-separated
 //              (default: 256,1024; 0 leaves them out)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -341,17 +346,30 @@ double PeakResidentMiB() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void LoadBesideLog(benchmark::State& state, const LoggedHive* hive) {
+// A copy of `from` that is on the disk, not only in the page cache: a log a
+// killed copy left behind has long been written out by the time the program
+// next runs, so the fold does not pay for the copy's own write-out.
+void CopyToDisk(const fs::path& from, const fs::path& to) {
+  fs::copy_file(from, to);
+  const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) Fail("cannot write " + to.string() + " to the disk");
+  ::close(fd);
+}
+
+// One operation on a fresh copy of the logged hive per iteration.
+void BesideLog(benchmark::State& state, const LoggedHive* hive, bool save) {
   const double before = PeakResidentMiB();
   const ForecastStore store = StoreOn(hive->work);
   for (auto _ : state) {
     state.PauseTiming();
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(hive->work.string() + suffix);
-    fs::copy_file(hive->pattern, hive->work);
-    fs::copy_file(hive->pattern.string() + "-wal", hive->work.string() + "-wal");
+    CopyToDisk(hive->pattern, hive->work);
+    CopyToDisk(hive->pattern.string() + "-wal", hive->work.string() + "-wal");
     state.ResumeTiming();
     try {
-      if (store.Load(hive->probe) != ForecastOf(0)) {
+      if (save) {
+        store.Save(hive->probe, ForecastOf(NextSave()));
+      } else if (store.Load(hive->probe) != ForecastOf(0)) {
         state.SkipWithError("the stored forecast was not found beside the log");
         break;
       }
@@ -363,6 +381,8 @@ void LoadBesideLog(benchmark::State& state, const LoggedHive* hive) {
   state.counters["peak_rss_before_MiB"] = before;
   state.counters["peak_rss_after_MiB"] = PeakResidentMiB();
 }
+void LoadBesideLog(benchmark::State& state, const LoggedHive* hive) { BesideLog(state, hive, false); }
+void SaveBesideLog(benchmark::State& state, const LoggedHive* hive) { BesideLog(state, hive, true); }
 
 void CheckLog(benchmark::State& state, const LoggedHive* hive) {
   const double before = PeakResidentMiB();
@@ -433,6 +453,10 @@ int main(int argc, char** argv) {
   for (const LoggedHive& hive : logged) {
     const std::string m = std::to_string(hive.mib);
     benchmark::RegisterBenchmark(("LoadBesideLog/" + m).c_str(), LoadBesideLog, &hive)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(("SaveBesideLog/" + m).c_str(), SaveBesideLog, &hive)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(5);

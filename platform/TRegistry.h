@@ -31,7 +31,8 @@ class TRegistry final : public selvora::RegistryAccessor {
   enum class HiveAccess { ReadWrite, ReadOnly };
   // An emulated hive in the given file. ReadOnly opens the file without write
   // access, as a user without rights on the machine part of the registry
-  // would have it.
+  // would have it: stored values are read, every write fails. A hive file or
+  // folder this user may not write is opened the same way.
   explicit TRegistry(std::filesystem::path hiveFile, HiveAccess access = HiveAccess::ReadWrite);
   // $XDG_DATA_HOME/selvora/machine-hive.sqlite3, else $HOME/.local/share/...,
   // else the same below the account's home from the password database

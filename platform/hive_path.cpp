@@ -140,7 +140,9 @@ HivePath PrepareHivePath(const fs::path& file, bool create) {
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return {PathVerdict::Foreign, {}};
   }
   if (::access(real.c_str(), R_OK | W_OK) != 0 || ::access(realFolder.c_str(), W_OK | X_OK) != 0) {
-    return {PathVerdict::NoRights, {}};
+    // What may still be read is handed back: the accessor reads it without
+    // writing anything.
+    return {PathVerdict::NoRights, ::access(real.c_str(), R_OK) == 0 ? real : std::string()};
   }
   return {PathVerdict::Ours, real};
 }

@@ -30,7 +30,8 @@ enum class PathVerdict {
   Missing,   // no file, and none was to be created or none could be
              // (no space for the folder or the file)
   Foreign,   // not ours, or not a regular file: never opened, never changed
-  NoRights,  // ours, but we may not write it or its folder
+  NoRights,  // ours, but we may not write it or its folder (`real` is set
+             // when the file itself may still be read)
   Failed,    // the file system failed on what is there (an I/O error):
              // a hive may exist but cannot be reached
 };
@@ -38,6 +39,7 @@ enum class PathVerdict {
 struct HivePath {
   PathVerdict verdict = PathVerdict::Missing;
   std::string real;  // the file with every symbolic link resolved, when Ours
+                     // (or NoRights and readable)
 };
 
 // Checks the hive's folder, the file and its SQLite side files (-wal, -shm,

@@ -25,6 +25,12 @@
 // deadline (BoundedVfs). A read that runs past it fails loudly
 // (ReadDataFailed), a write with the save error; neither freezes the window.
 //
+// A hive this user may read but not write (the file or its folder without
+// write rights, a read-only file system, an accessor opened ReadOnly) is read
+// from the database file alone, through the connection that can neither
+// write nor create anything, and every save fails: a forecast stored there is
+// still shown, as the registry shows a key to a user who may only read it.
+//
 // A hive that another tool switched to a rollback journal is read in that
 // mode and switched back to WAL before it is written. A hot rollback journal
 // left beside it by a killed writer is rolled back by SQLite itself, as its
@@ -500,6 +506,7 @@ struct TRegistry::Impl {
   sqlite3* db = nullptr;  // conn.get() while a key is being opened or is open
   sqlite3_int64 key = 0;  // id of the open key, 0 when none
   bool wrote = false;     // this accessor changed the hive
+  bool readOnly = false;  // opened for reading only (OpenReadOnly)
   // The hive exists and may hold forecasts, but could not be reached (busy
   // past the deadline, a failing disk): a read must say so, not find nothing.
   bool unreachable = false;
@@ -527,7 +534,7 @@ struct TRegistry::Impl {
     // could be damaged or swapped. When another copy is busy with the hive
     // this waits only briefly and leaves the fold to a later operation.
     bool folded = false;
-    if (open && SizeOf(real + "-wal") > 0) {
+    if (open && !readOnly && SizeOf(real + "-wal") > 0) {
       WaitAtMost(kFoldBudget);
       folded = Sqlite().wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
     }
@@ -536,11 +543,13 @@ struct TRegistry::Impl {
     db = nullptr;
     key = 0;
     wrote = false;
+    readOnly = false;
     // A hive that was sound stays sound through our own changes.
     if (changedByUs) CheckedHives::Remember(real, StampOfHive(real));
   }
 
   bool Open(bool canCreate);
+  bool OpenReadOnly();
   bool RollBackJournal();
   bool LogIsSound();
   bool EnsureWal();
@@ -611,7 +620,6 @@ bool TRegistry::Impl::Connect() {
 }
 
 bool TRegistry::Impl::Open(bool canCreate) {
-  if (access == HiveAccess::ReadOnly) return false;  // a user without rights on the machine's key
   // Every hive needs SQLite, loaded here the first time: without it (a broken
   // installation) the hive cannot be reached, a month pick says so, and
   // nothing is created for it.
@@ -619,7 +627,13 @@ bool TRegistry::Impl::Open(bool canCreate) {
     unreachable = true;
     return false;
   }
-  const reg::HivePath path = reg::PrepareHivePath(file, canCreate);
+  const bool mayWrite = access == HiveAccess::ReadWrite;
+  const reg::HivePath path = reg::PrepareHivePath(file, canCreate && mayWrite);
+  if ((path.verdict == reg::PathVerdict::NoRights || (path.verdict == reg::PathVerdict::Ours && !mayWrite)) &&
+      !path.real.empty()) {
+    real = path.real;
+    return OpenReadOnly();
+  }
   if (path.verdict != reg::PathVerdict::Ours) {
     unreachable = path.verdict == reg::PathVerdict::Failed;
     return false;
@@ -688,6 +702,45 @@ bool TRegistry::Impl::Open(bool canCreate) {
   // saved into it just now, and could not be reached.
   if (!made && SizeOf(real + "-wal") <= 0) unreachable = false;
   return made;
+}
+
+// A hive that may be read but not written: the database file alone, judged
+// as Recognise judges it and then fully checked, through a connection that
+// takes no lock and can neither write nor create anything. A log or a hot
+// journal beside it would have to be folded or rolled back, which needs the
+// right to write: then the hive is there but cannot be read now, and a read
+// says so instead of finding nothing.
+bool TRegistry::Impl::OpenReadOnly() {
+  WaitAtMost(kOpenAndReadBudget);
+  const Contents contents = Recognise();
+  if (contents == Contents::Unreachable) unreachable = true;
+  if (contents != Contents::Hive) return false;
+  std::uint32_t pageSize = 0;
+  if (!DatabaseHeaderIsOurs(real, pageSize)) return false;
+  switch (JudgeJournal(real + "-journal", pageSize)) {
+    case Journal::None:
+      break;
+    case Journal::Foreign:
+      return false;
+    case Journal::Ours:
+    case Journal::Unreadable:
+      unreachable = true;
+      return false;
+  }
+  if (SizeOf(real + "-wal") > 0) {
+    unreachable = true;
+    return false;
+  }
+  if (const int rc = conn.Open(ImmutableUri(real), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI); rc != SQLITE_OK) {
+    unreachable = CouldNotReach(rc);
+    return false;
+  }
+  db = conn.get();
+  readOnly = true;
+  Sqlite().db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  Sqlite().db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  Sqlite().db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  return IsSoundHive();
 }
 
 // Lets SQLite play back a hot journal of ours: the first read through a
@@ -823,7 +876,7 @@ bool TRegistry::Impl::FindKey(const std::vector<unsigned char>& fold, bool canCr
     return true;
   };
   // Reading first keeps an ordinary open free of any write.
-  if (lookUp() || !canCreate || unreachable) return key != 0;
+  if (lookUp() || !canCreate || unreachable || readOnly) return key != 0;
   const bool inserted = InOneTransaction([&] {
     Statement insert(db, "INSERT INTO hive_key(root, path, fold) VALUES(?1, ?2, ?3) ON CONFLICT DO NOTHING");
     return (insert && insert.Bind(1, rootName) && insert.Bind(2, path) && insert.Bind(3, fold) &&
@@ -837,7 +890,9 @@ void TRegistry::Impl::Write(TextView rawName, std::uint32_t type, const std::vec
   // The length is checked before the name is folded or encoded, so a name
   // of a million characters costs hardly more than one of twenty.
   const TextView name = reg::CutAtZero(rawName);
-  if (db == nullptr || key == 0 || name.size() > kMaxValueNameLength) throw ERegistryException::SetDataFailed(rawName);
+  if (db == nullptr || key == 0 || readOnly || name.size() > kMaxValueNameLength) {
+    throw ERegistryException::SetDataFailed(rawName);
+  }
   WaitAtMost(kWriteBudget);
   // One transaction: it either replaces the data completely or changes nothing.
   const bool written = InOneTransaction([&] {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop leg: a whole forecast with the mouse in a real window under
-# Xvfb (desktop-forecast.sh), then the titles a user sees under a real window
-# manager (desktop-titles.sh). Ends with one line over both:
-# "desktop: N passed, N failed".
+# Xvfb (desktop-forecast.sh), the titles a user sees under a real window
+# manager (desktop-titles.sh), and the window over a hive left in rollback
+# mode with a hot journal and beside a long log (desktop-store-stalls.sh).
+# Ends with one line over all: "desktop: N passed, N failed".
 #
 #   scripts/test-desktop.sh [BINARY]
 #
@@ -27,7 +28,7 @@ status=0
 part() {
   local out counts
   out=$("$@" 2>&1) || status=1
-  printf '%s\n' "$out" | sed -E 's/^(desktop|titles): ([0-9]+ passed)/\1 part: \2/'
+  printf '%s\n' "$out" | sed -E 's/^(desktop|titles|stalls): ([0-9]+ passed)/\1 part: \2/'
   counts=$(printf '%s\n' "$out" | grep -E '^[a-z]+: [0-9]+ passed, [0-9]+ failed' | tail -n1)
   if [ -z "$counts" ]; then
     failed=$((failed + 1))
@@ -38,5 +39,6 @@ part() {
 }
 part scripts/desktop-forecast.sh "$binary" 1 build/desktop
 part scripts/desktop-titles.sh "$binary"
+part scripts/desktop-store-stalls.sh "$binary"
 echo "desktop: $passed passed, $failed failed"
 [ "$status" -eq 0 ] && [ "$failed" -eq 0 ]

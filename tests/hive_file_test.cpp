@@ -51,6 +51,17 @@ void LeaveHotJournal(const fs::path& file) {
   waitpid(child, &status, 0);
 }
 
+// The message a save of another forecast under kRecord raises, or a note
+// that it went through.
+Text SaveError(const ForecastStore& store) {
+  try {
+    store.Save(kRecord, u"111111111111111111");
+  } catch (const ERegistryException& e) {
+    return e.Message();
+  }
+  return u"(saved)";
+}
+
 // A sound hive holding one forecast, then one way in which the file the
 // store is pointed at is not a sound hive of the user's own.
 struct NotOursCase {
@@ -75,12 +86,7 @@ TEST_P(NotOurs, LoadsNothingRefusesSavesAndCreatesOrChangesNothing) {
   const ForecastStore store = StoreOn(path, GetParam().access);
 
   EXPECT_EQ(store.Load(kRecord), u"");
-  try {
-    store.Save(kRecord, u"111111111111111111");
-    FAIL() << "save must raise";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message(), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
-  }
+  EXPECT_EQ(SaveError(store), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
   EXPECT_EQ(testing::ChangesBetween(before, SnapshotOf(hive.Folder())), "") << "no file may be created, removed or changed";
   EXPECT_EQ(besideDevNull(), besideDevNullBefore) << "a journal or log was made beside /dev/null";
 }
@@ -150,8 +156,6 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TestHive& h) {
                       return Planted(h, "DROP VIEW forecast; CREATE VIEW forecast AS SELECT * FROM hive_value");
                     }},
-        NotOursCase{"OpenedReadOnly", [](const TestHive& h) { return h.File(); }, false,
-                    TRegistry::HiveAccess::ReadOnly},
         NotOursCase{"FolderCannotBeCreated",
                     [](const TestHive& h) {
                       WriteBytes(h.Folder() / "blocker", "x");  // a plain file where a folder would have to be
@@ -203,6 +207,79 @@ INSTANTIATE_TEST_SUITE_P(
                       return h.Folder() / "theirs" / "machine-hive.sqlite3";
                     },
                     true}),
+    [](const auto& info) { return info.param.name; });
+
+// A sound hive of the user's own that this user may read but not write. The
+// forecast stored in it is shown (never "nothing stored", which would invite
+// a new forecast whose save then fails); saves raise the save error; nothing
+// is created or changed, also when the file itself is writable. When a log
+// or a hot journal beside it would first have to be folded or rolled back,
+// which needs writing, a load raises the read error instead.
+struct ReadOnlyCase {
+  const char* name;
+  std::function<void(const TestHive&)> prepare;  // after the forecast is saved
+  TRegistry::HiveAccess access = TRegistry::HiveAccess::ReadOnly;
+  bool readError = false;          // the load raises the read error
+  bool needsWriteChecks = false;   // file rights that root's writes ignore
+};
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadOnlyHive : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyHive, ShowsTheStoredForecastAndRefusesSaves) {
+  if (GetParam().needsWriteChecks && geteuid() == 0) GTEST_SKIP() << "root may write whatever the rights say";
+  TestHive hive;
+  hive.Store().Save(kRecord, kForecast);
+  hive.Settle();
+  GetParam().prepare(hive);
+  const auto before = SnapshotOf(hive.Folder());
+  const ForecastStore store = StoreOn(hive.File(), GetParam().access);
+
+  if (GetParam().readError) {
+    try {
+      const Text found = store.Load(kRecord);
+      ADD_FAILURE() << "the load must raise the read error, found '" << ToUtf8(found) << "'";
+    } catch (const ERegistryException& e) {
+      EXPECT_EQ(e.Message(), u"Fehler beim Lesen der Daten für 'AnnaMai - 2013'");
+    }
+  } else {
+    EXPECT_EQ(store.Load(kRecord), kForecast);
+  }
+  EXPECT_EQ(SaveError(store), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
+  EXPECT_EQ(testing::ChangesBetween(before, SnapshotOf(hive.Folder())), "") << "no file may be created, removed or changed";
+  fs::permissions(hive.Folder(), fs::perms::owner_all);
+  fs::permissions(hive.File(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(StoreOn(hive.File()).Load(kRecord), kForecast) << "the forecast is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadOnlyHive,
+    ::testing::Values(
+        ReadOnlyCase{"OpenedReadOnly", [](const TestHive&) {}},
+        ReadOnlyCase{"OpenedReadOnlyWithAnUnfoldedLog",
+                     [](const TestHive& h) {
+                       const testing::SqliteFile db(h.File(), SQLITE_OPEN_READWRITE);
+                       sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                       db.Exec("INSERT INTO hive_value(key, fold, name, type, data) SELECT id, x'5A00', x'5A00', 1, "
+                               "x'3100' FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'");
+                       if (fs::file_size(h.File().string() + "-wal") == 0) throw std::runtime_error("no log");
+                     },
+                     TRegistry::HiveAccess::ReadOnly, true},
+        ReadOnlyCase{"OpenedReadOnlyWithAHotJournal",
+                     [](const TestHive& h) {
+                       RunSql(h.File(), "PRAGMA journal_mode = DELETE");
+                       LeaveHotJournal(h.File());
+                       if (!fs::exists(h.File().string() + "-journal")) throw std::runtime_error("no hot journal");
+                     },
+                     TRegistry::HiveAccess::ReadOnly, true},
+        ReadOnlyCase{"FileWithoutWriteRights",
+                     [](const TestHive& h) { fs::permissions(h.File(), fs::perms::owner_read); },
+                     TRegistry::HiveAccess::ReadWrite, false, true},
+        ReadOnlyCase{"FolderWithoutWriteRights",
+                     [](const TestHive& h) {
+                       fs::permissions(h.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+                     },
+                     TRegistry::HiveAccess::ReadWrite, false, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(HiveFile, CreatedOnFirstUseWithPrivateFoldersAndFile) {

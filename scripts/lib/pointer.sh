@@ -86,6 +86,17 @@ await_painted() {
 # (CALCULATE_AT). Returns 1, naming the step on stderr, when the window did
 # not do what a step awaits.
 fill_in_forecast() {
+  fill_in_person "$1" &&
+    open_month_calendar &&
+    click $NEXT_MONTH_AT &&         # its next-month arrow
+    await_area edit3 changed &&
+    move 300 520 &&                 # out over the bare background: it closes
+    await_area cal2_top same
+}
+# fill_in_person NAME: the first two steps of fill_in_forecast, birth date and
+# first name; takes the idle references of the areas it and the month pick
+# await first.
+fill_in_person() {
   move 300 520 &&                   # bare background
     idle_areas cal1_top cal2_top edit1 edit2 edit3 &&
     move 100 605 &&                 # onto the birth-date field: its calendar opens
@@ -96,15 +107,17 @@ fill_in_forecast() {
     move 230 605 &&                 # bare background closes it
     await_area cal1_top same &&
     click 316 605 &&                # the first-name field
-    xdotool type --delay 40 "$1" &&
-    move 480 605 &&                 # onto the month field: the forecast calendar opens
-    await_area cal2_top changed &&
-    move 480 560 &&
-    click 579 455 &&                # its next-month arrow
-    await_area edit3 changed &&
-    move 300 520 &&                 # out over the bare background: it closes
-    await_area cal2_top same
+    xdotool type --delay 40 "$1"
 }
+# open_month_calendar: hovers the month field until its calendar is open and
+# ends with the pointer inside it, ready for a click on NEXT_MONTH_AT (the
+# calendar must be closed, as in its idle grab, when it starts).
+open_month_calendar() {
+  move 480 605 &&                   # onto the month field: the forecast calendar opens
+    await_area cal2_top changed &&
+    move 480 560
+}
+NEXT_MONTH_AT="579 455"
 CALCULATE_AT="648 587"
 # The score area (all eighteen scores): left, top, width, height.
 SCORE_AREA=${POINTER_AREA[scores]}
