@@ -138,8 +138,11 @@ class TMonthCalendar final : public TControl {
   std::string_view ClassName() const override { return "TMonthCalendar"; }
 
   TDate Date() const;
+  // Selects the date, or the limit where the date lies before it; a date
+  // that does not exist (30 February) changes nothing.
   void SetDate(TDate date);
-  // Days before the limit cannot be picked; a selection before it moves to it.
+  // Days before the limit cannot be picked; a selection before it moves to
+  // it. Without a limit, MinDate is the empty date, before every real one.
   TDate MinDate() const;
   void SetMinDate(TDate date);
   // Runs the click handler, as a click in the calendar does (the keyboard
@@ -147,6 +150,9 @@ class TMonthCalendar final : public TControl {
   void Click();
 
   TNotifyEvent OnClick;
+
+ private:
+  TDate minDate_{};
 };
 
 struct TTimerImpl;

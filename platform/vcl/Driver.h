@@ -4,11 +4,12 @@
 //
 // A driver creates the native windows, turns native input into the few
 // neutral events below and offers primitives (geometry, show and hide,
-// focus, text, a calendar's date and limit, timers, a modal box). Every rule
-// that decides how the window behaves is written once, in the shared part:
-// the keyboard path to a date field's calendar, the tab order, Enter on a
-// button, the selection following a calendar's shown month, the box owner,
-// the error text. A driver does not decide any of these; it only reports
+// focus, text, a calendar's date and limit, timers, a modal box, the
+// toolkit's start, event loop and end). Every rule that decides how the
+// window behaves is written once, in the shared part: the keyboard path to a
+// date field's calendar, the tab order, Enter on a button, the selection
+// following a calendar's shown month, the calendar's earliest day, the box
+// owner, the error text, the application's title and teardown. A driver does not decide any of these; it only reports
 // what happened and does what it is told.
 #pragma once
 
@@ -33,6 +34,24 @@ bool KeyPressed(TForm& form, Key key);
 void ShownMonthChanged(TMonthCalendar& calendar, int year, int month);
 
 // --- Primitives a driver offers ---------------------------------------------
+
+// Starts the native toolkit (argv is handed to it) with the program's
+// style, icon and identity; TApplicationImplEnd ends it.
+TApplicationImpl* StartToolkit(int& argc, char** argv);
+// The running executable's file, as the platform reports it for the running
+// module (never argv[0]).
+selvora::Text ExecutablePath();
+// Runs the event loop until the main form closes; returns the exit code.
+int RunEventLoop(TApplicationImpl& application);
+// Handles every event that is waiting, then returns.
+void ProcessEvents(TApplicationImpl& application);
+
+// A calendar's selected date; selecting a date (a real one, not before the
+// calendar's limit: the shared part sees to both); the calendar's first
+// selectable day (the days before it greyed where the platform greys them).
+TDate CalendarDate(const TMonthCalendar& calendar);
+void SelectCalendarDate(TMonthCalendar& calendar, TDate date);
+void SetCalendarLimit(TMonthCalendar& calendar, TDate first);
 
 // The keyboard focus to the element as Tab gives it: a field's text is then
 // selected whole, as the platform does it.

@@ -141,11 +141,10 @@ bool vcldriver::KeyPressed(TForm& form, Key key) {
 }
 
 // The selected date is always in the month the user sees: the same day
-// there (the last day of a shorter month), never before the limit.
+// there (the last day of a shorter month), never before the limit (SetDate
+// holds it there).
 void vcldriver::ShownMonthChanged(TMonthCalendar& calendar, int year, int month) {
   const TDate selected = calendar.Date();
   if (selected.year == year && selected.month == month) return;
-  TDate target{year, month, std::min(selected.day, DaysInMonth(year, month))};
-  target = std::max(target, calendar.MinDate());
-  calendar.SetDate(target);
+  calendar.SetDate({year, month, std::min(selected.day, DaysInMonth(year, month))});
 }

@@ -444,18 +444,6 @@ vclqt::CalendarPlaceholder::CalendarPlaceholder(QWidget* parent, TMonthCalendar*
   setFocusPolicy(Qt::ClickFocus);
 }
 
-void vclqt::CalendarPlaceholder::SetSelectedDate(QDate date) {
-  if (date.isValid()) selected_ = std::clamp(date, minimum_, maximum_);
-}
-
-void vclqt::CalendarPlaceholder::SetMinimumDate(QDate date) {
-  if (!date.isValid()) return;
-  minimum_ = date;
-  hasMinimum_ = true;
-  maximum_ = std::max(maximum_, minimum_);
-  if (selected_.isValid()) selected_ = std::clamp(selected_, minimum_, maximum_);
-}
-
 // Shown means needed: the calendar is built and shown in its place.
 void vclqt::CalendarPlaceholder::setVisible(bool visible) {
   if (!visible) return QWidget::setVisible(false);
@@ -474,7 +462,7 @@ vclqt::CalendarWidget* vclqt::BuiltCalendar(TMonthCalendar& calendar) {
   built->setAccessibleName(placeholder->accessibleName());
   built->setEnabled(placeholder->isEnabled());
   built->setVisible(false);
-  if (placeholder->HasMinimum()) built->SetMinDate(placeholder->MinimumDate());
+  if (placeholder->MinimumDate().isValid()) built->SetMinDate(placeholder->MinimumDate());
   if (placeholder->SelectedDate().isValid()) built->setSelectedDate(placeholder->SelectedDate());
   built->stackUnder(placeholder);
   // Where focus goes when the calendar closes with it: the element after it
@@ -541,24 +529,19 @@ vclqt::CalendarPlaceholder* Waiting(const TMonthCalendar& calendar) {
 }
 }  // namespace
 
-TDate TMonthCalendar::Date() const {
-  if (const auto* waiting = Waiting(*this)) return ToTDate(waiting->SelectedDate());
-  return ToTDate(WidgetAs<QCalendarWidget>(*this)->selectedDate());
+TDate vcldriver::CalendarDate(const TMonthCalendar& calendar) {
+  if (const auto* waiting = Waiting(calendar)) return ToTDate(waiting->SelectedDate());
+  return ToTDate(WidgetAs<QCalendarWidget>(calendar)->selectedDate());
 }
 
-void TMonthCalendar::SetDate(TDate date) {
-  if (auto* waiting = Waiting(*this)) return waiting->SetSelectedDate(ToQDate(date));
-  WidgetAs<QCalendarWidget>(*this)->setSelectedDate(ToQDate(date));
+void vcldriver::SelectCalendarDate(TMonthCalendar& calendar, TDate date) {
+  if (auto* waiting = Waiting(calendar)) return waiting->SetSelectedDate(ToQDate(date));
+  WidgetAs<QCalendarWidget>(calendar)->setSelectedDate(ToQDate(date));
 }
 
-TDate TMonthCalendar::MinDate() const {
-  if (const auto* waiting = Waiting(*this)) return ToTDate(waiting->MinimumDate());
-  return ToTDate(WidgetAs<QCalendarWidget>(*this)->minimumDate());
-}
-
-void TMonthCalendar::SetMinDate(TDate date) {
-  if (auto* waiting = Waiting(*this)) return waiting->SetMinimumDate(ToQDate(date));
-  WidgetAs<vclqt::CalendarWidget>(*this)->SetMinDate(ToQDate(date));
+void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) {
+  if (auto* waiting = Waiting(calendar)) return waiting->SetMinimumDate(ToQDate(first));
+  WidgetAs<vclqt::CalendarWidget>(calendar)->SetMinDate(ToQDate(first));
 }
 
 // --- TTimer -----------------------------------------------------------------------

@@ -440,24 +440,16 @@ TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, T
   SetDate(designDate);
 }
 
-TDate TMonthCalendar::Date() const { return SelectedDate(Impl().hwnd); }
+TDate vcldriver::CalendarDate(const TMonthCalendar& calendar) { return SelectedDate(calendar.Impl().hwnd); }
 
-void TMonthCalendar::SetDate(TDate date) {
-  const TControlImpl& impl = Impl();
-  if (impl.hasMinDate && date < impl.minDate) date = impl.minDate;
+void vcldriver::SelectCalendarDate(TMonthCalendar& calendar, TDate date) {
   const SYSTEMTIME st = ToSystemTime(date);
-  SendMessageW(impl.hwnd, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&st));
+  SendMessageW(calendar.Impl().hwnd, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&st));
 }
 
-TDate TMonthCalendar::MinDate() const { return Impl().minDate; }
-
-void TMonthCalendar::SetMinDate(TDate date) {
-  TControlImpl& impl = Impl();
-  impl.minDate = date;
-  impl.hasMinDate = true;
-  SYSTEMTIME range[2]{ToSystemTime(date), {}};
-  SendMessageW(impl.hwnd, MCM_SETRANGE, GDTR_MIN, reinterpret_cast<LPARAM>(range));
-  if (Date() < date) SetDate(date);
+void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) {
+  SYSTEMTIME range[2]{ToSystemTime(first), {}};
+  SendMessageW(calendar.Impl().hwnd, MCM_SETRANGE, GDTR_MIN, reinterpret_cast<LPARAM>(range));
 }
 
 // --- TTimer ---------------------------------------------------------------------

@@ -3,9 +3,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 
 #include "ProductInfo.h"
-#include "gui_fixture.h"
+#include "QtBackend.h"
+#include "window_fixture.h"
 
 namespace selvora::testing {
 namespace {
@@ -14,7 +16,7 @@ class KeyboardTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    W(form->BitBtn1)->setFocus(Qt::OtherFocusReason);
+    vcltest::Focus(*form->BitBtn1);
   }
   // A key with modifiers, to whatever has the focus.
   void KeyWith(int key, Qt::KeyboardModifiers modifiers) {
@@ -28,13 +30,13 @@ TEST_F(KeyboardTest, MenuOpensWithAltAndItsAccessKeys) {
   KeyWith(Qt::Key_P, Qt::AltModifier);
   auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup->objectName(), "Programm1");
+  EXPECT_EQ(popup->objectName().toStdString(), "Programm1");
   KeyWith(Qt::Key_Escape, Qt::NoModifier);
   KeyWith(Qt::Key_Escape, Qt::NoModifier);
   KeyWith(0xDC /* Ü */, Qt::AltModifier);
   popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup->objectName(), "ber1");
+  EXPECT_EQ(popup->objectName().toStdString(), "ber1");
   QTest::keyClick(popup, Qt::Key_C);  // "&Copyright"
   QCoreApplication::processEvents();
   ASSERT_EQ(boxes.size(), 1u);
@@ -42,22 +44,25 @@ TEST_F(KeyboardTest, MenuOpensWithAltAndItsAccessKeys) {
 }
 
 TEST_F(WindowTest, ScreenReadersHearEveryElementByName) {
-  auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
-  EXPECT_EQ(name(W(form->Label[22])), "Partnerschaft: noch kein Wert");
-  EXPECT_EQ(name(W(form->Label[4])), "Partnerschaft:");
-  EXPECT_EQ(name(W(form->BitBtn1)), "Ihre Selvora berechnen");
-  EXPECT_EQ(name(W(form->Edit1)), "Ihr Geburtsdatum");
-  EXPECT_EQ(name(W(form->Image1)), "Herz");
+  auto name = [](const TControl* control) {
+    return QAccessible::queryAccessibleInterface(vclqt::Widget(*control))->text(QAccessible::Name).toStdString();
+  };
+  EXPECT_EQ(name(form->Label[22]), "Partnerschaft: noch kein Wert");
+  EXPECT_EQ(name(form->Label[4]), "Partnerschaft:");
+  EXPECT_EQ(name(form->BitBtn1), "Ihre Selvora berechnen");
+  EXPECT_EQ(name(form->Edit1), "Ihr Geburtsdatum");
+  EXPECT_EQ(name(form->Image1), "Herz");
   for (QWidget* w : vclqt::Client(*form)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    EXPECT_FALSE(name(w).isEmpty()) << w->objectName().toStdString();
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+        << w->objectName().toStdString();
   }
   form->Edit1->SetText(u"1.1.2000");
   form->Edit2->SetText(u"Anna");
   form->MonthCalendar2Click();
   form->BitBtn1Click();
   for (int tick = 0; tick < 10; ++tick) form->Timer1->Fire();
-  EXPECT_EQ(name(W(form->Label[22])), "Partnerschaft: 0");
-  EXPECT_EQ(name(W(form->Label[39])), "Party: 0");
+  EXPECT_EQ(name(form->Label[22]), "Partnerschaft: 0");
+  EXPECT_EQ(name(form->Label[39]), "Party: 0");
 }
 
 }  // namespace

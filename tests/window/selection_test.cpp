@@ -1,13 +1,10 @@
 // No stray selection: when focus lands in a field because the element that
 // had it went away (a calendar closing, the button disabled by a reveal),
 // the field shows no selection; only the user's own Tab selects its text.
-#include "gui_fixture.h"
+#include "window_fixture.h"
 
 namespace selvora::testing {
 namespace {
-
-// Client points: the two calendar fields and bare background beside them.
-constexpr int kEdit1X = 100, kEdit3X = 480, kFieldY = 605, kBareX = 220, kBareY = 520;
 
 class StraySelection : public WindowTest {
  protected:
@@ -20,18 +17,18 @@ class StraySelection : public WindowTest {
 };
 
 TEST_F(StraySelection, NoneAfterTheBirthDateCalendarCloses) {
-  vcltest::MouseMove(*form, kEdit1X, kFieldY);
+  MoveOnto(*form->Edit1);
   vcltest::ClickDay(*form->MonthCalendar1, 12);
   ASSERT_FALSE(form->Edit1->Text().empty());
-  vcltest::MouseMove(*form, kBareX, kFieldY);
+  MoveTo(kBareBesideEdit1);
   ASSERT_FALSE(form->MonthCalendar1->Visible());
   ExpectFocusWithoutSelection(form->Edit1);
 }
 
 TEST_F(StraySelection, NoneAfterTheForecastCalendarCloses) {
-  vcltest::MouseMove(*form, kEdit3X, kFieldY);
+  MoveOnto(*form->Edit3);
   vcltest::ClickArrow(*form->MonthCalendar2, vcltest::Arrow::Next);
-  vcltest::MouseMove(*form, kBareX, kBareY);
+  MoveTo(kBareMiddle);
   ASSERT_FALSE(form->MonthCalendar2->Visible());
   ExpectFocusWithoutSelection(form->Edit3);
 }
