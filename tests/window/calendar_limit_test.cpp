@@ -7,25 +7,16 @@
 #include <functional>
 #include <ostream>
 
-#include "Controls.h"
-#include "Forms.h"
+#include "window_fixture.h"
 
 static void PrintTo(const TDate& d, std::ostream* os) { *os << d.year << '-' << d.month << '-' << d.day; }
 
 namespace {
 
-constexpr TDate kDesignDate{2012, 1, 10};
-constexpr TDate kLimit{2026, 12, 15};
+using selvora::testing::CalendarForm;
 
-// A form with nothing but one calendar, at the forecast calendar's place.
-class CalendarForm final : public TForm {
- public:
-  CalendarForm() {
-    calendar = new TMonthCalendar(this, "MonthCalendar2", {400, 446, 191, 154}, kDesignDate);
-    SetClientSize(726, 658);
-  }
-  TMonthCalendar* calendar;
-};
+constexpr TDate kDesignDate = CalendarForm::kDesignDate;
+constexpr TDate kLimit{2026, 12, 15};
 
 struct Row {
   const char* name;
@@ -72,7 +63,7 @@ TEST(CalendarLimit, NeverSelectsADayBeforeTheLimit) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    CalendarForm form;
+    CalendarForm form("MonthCalendar2", {400, 446, 191, 154});
     row.steps(*form.calendar);
     EXPECT_EQ(form.calendar->Date(), row.date);
     EXPECT_EQ(form.calendar->MinDate(), row.limit);

@@ -12,28 +12,22 @@
 namespace selvora::testing {
 namespace {
 
-class KeyboardTest : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    vcltest::Focus(*form->BitBtn1);
-  }
-  // A key with modifiers, to whatever has the focus.
-  void KeyWith(int key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : vclqt::Window(*form);
-    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
-    QCoreApplication::processEvents();
-  }
-};
+// A key with modifiers, to whatever has the focus.
+void KeyWith(TForm& form, int key, Qt::KeyboardModifiers modifiers) {
+  QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : vclqt::Window(form);
+  QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+  QCoreApplication::processEvents();
+}
 
-TEST_F(KeyboardTest, MenuOpensWithAltAndItsAccessKeys) {
-  KeyWith(Qt::Key_P, Qt::AltModifier);
+TEST_F(WindowTest, MenuOpensWithAltAndItsAccessKeys) {
+  vcltest::Focus(*form->BitBtn1);
+  KeyWith(*form, Qt::Key_P, Qt::AltModifier);
   auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->objectName().toStdString(), "Programm1");
-  KeyWith(Qt::Key_Escape, Qt::NoModifier);
-  KeyWith(Qt::Key_Escape, Qt::NoModifier);
-  KeyWith(0xDC /* Ü */, Qt::AltModifier);
+  KeyWith(*form, Qt::Key_Escape, Qt::NoModifier);
+  KeyWith(*form, Qt::Key_Escape, Qt::NoModifier);
+  KeyWith(*form, 0xDC /* Ü */, Qt::AltModifier);
   popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->objectName().toStdString(), "ber1");
