@@ -1,9 +1,11 @@
 // The parts of the toolkit layer that are the same on every backend:
 // ownership of components, the application's start, title and teardown,
-// access keys, menu items, click handlers, a calendar's date and earliest
+// the artwork's picture names, access keys, menu items, click handlers, a calendar's date and earliest
 // day, timers, the box owner, the shell's test hook, and the one place where
 // exceptions stop.
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -45,6 +47,17 @@ TComponent* TForm::FindComponent(std::string_view name) const {
 }
 
 void TEdit::SetKeyboardCalendar(TMonthCalendar* calendar) { calendar_ = calendar; }
+
+// --- Pictures ----------------------------------------------------------------
+
+std::string_view vcldriver::KnownPicture(std::string_view picture) {
+  static constexpr std::string_view kArtwork[] = {"group1", "group2", "group3", "group4",
+                                                  "group5", "group6", "clock",  "clock_arrow"};
+  if (std::find(std::begin(kArtwork), std::end(kArtwork), picture) == std::end(kArtwork)) {
+    throw std::invalid_argument("no such picture in the artwork: " + std::string(picture));
+  }
+  return picture;
+}
 
 void TBitBtn::Click() {
   if (OnClick) DispatchEvent(OnClick);

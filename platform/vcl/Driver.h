@@ -33,6 +33,13 @@ bool KeyPressed(TForm& form, Key key);
 // the selection follows.
 void ShownMonthChanged(TMonthCalendar& calendar, int year, int month);
 
+// --- Rules a driver asks the shared part ------------------------------------
+
+// The picture's name when it is one of the program's artwork ("group1" ...
+// "group6", "clock", "clock_arrow"); throws std::invalid_argument naming it
+// otherwise. A picture element asks before it makes anything.
+std::string_view KnownPicture(std::string_view picture);
+
 // --- Primitives a driver offers ---------------------------------------------
 
 // Starts the native toolkit (argv is handed to it) with the program's

@@ -107,11 +107,7 @@ bool g_focusByTab = false;
 // group pictures drawn from their SVG sources at build time, the reveal
 // clock's frames kept from their finished images).
 QString ArtworkFile(std::string_view picture) {
-  static constexpr std::string_view kPictures[] = {"group1", "group2", "group3",     "group4",
-                                                   "group5", "group6", "clock", "clock_arrow"};
-  if (std::find(std::begin(kPictures), std::end(kPictures), picture) == std::end(kPictures)) {
-    throw std::invalid_argument("no such picture in the artwork: " + std::string(picture));
-  }
+  picture = vcldriver::KnownPicture(picture);
   return QStringLiteral(":/rendered/") + QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size()));
 }
 

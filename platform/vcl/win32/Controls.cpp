@@ -265,6 +265,7 @@ const wchar_t* win32::PictureClassName() {
 
 TImage::TImage(TForm* owner, std::string name, TBounds bounds, std::string_view picture)
     : TControl(owner, std::move(name), NewImpl(owner, ControlKind::Image, bounds)), picture_(picture) {
+  vcldriver::KnownPicture(picture);  // before any window is made
   TControlImpl& impl = Impl();
   // A window of our own class: it keeps the mouse moves over it.
   impl.CreateWindowFor(PictureClassName(), u"", 0);
