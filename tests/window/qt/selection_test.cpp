@@ -1,6 +1,9 @@
-// No stray selection: when focus lands in a field because the element that
-// had it went away (a calendar closing, the button disabled by a reveal),
-// the field shows no selection; only the user's own Tab selects its text.
+// No stray selection: when Qt moves the focus on by itself because the
+// element that had it went away (a calendar closing, the button disabled by
+// a reveal), it gives the next field the focus with the reason a Tab has;
+// the field must still show no selection. Where the focus goes then is
+// Qt's own focus chain (Win32 decides otherwise), so this stays with Qt.
+// That the user's own Tab selects the field is the shared suite's.
 #include "window_fixture.h"
 
 namespace selvora::testing {
@@ -42,15 +45,6 @@ TEST_F(StraySelection, NoneAfterARevealEnds) {
   for (int tick = 0; tick < 10; ++tick) form->Timer1->Fire();
   ASSERT_FALSE(form->Timer1->Enabled());
   ExpectFocusWithoutSelection(form->Edit1);
-}
-
-TEST_F(StraySelection, TheUsersOwnTabStillSelectsTheField) {
-  form->Edit2->SetText(u"Anna");
-  vcltest::Focus(*form->Edit1);
-  vcltest::Press(*form, vcltest::Key::Tab);
-  ASSERT_TRUE(form->Edit2->Focused());
-  EXPECT_EQ(form->Edit2->SelStart(), 0);
-  EXPECT_EQ(form->Edit2->SelLength(), 4);
 }
 
 }  // namespace
