@@ -2,9 +2,9 @@
 # Checks the titles a user sees, under a real window manager (openbox) on a
 # private X server: the main window's title bar carries no text (both title
 # properties, WM_NAME and _NET_WM_NAME, are empty), while a box, reached
-# through the menu's access keys, carries the application title ("Selvora",
-# from the program's file name: how that name becomes the title is the
-# window suite's table) to the window manager.
+# through the menu's access keys, carries the application title to the
+# window manager: "selvora", from the program's file name selvora (how a
+# file name becomes the title is the window suite's table).
 #
 #   scripts/desktop-titles.sh [BINARY]
 #
@@ -81,6 +81,6 @@ wait_until 20 'box=$(windows | grep -vx "$main" | grep -vx "${menu:-none}" | hea
 box_title=$( [ -n "$box" ] && property "$box" _NET_WM_NAME || echo "(no box)")
 [ -n "$box" ] && [ "$box_title" = "(none)" ] &&
   wait_until 20 '[ "$(property "$box" _NET_WM_NAME)" != "(none)" ]' && box_title=$(property "$box" _NET_WM_NAME)
-check "the copyright box is titled Selvora (found: $box_title)" '[ "$box_title" = "\"Selvora\"" ]'
+check "the copyright box is titled selvora (found: $box_title)" '[ "$box_title" = "\"selvora\"" ]'
 
 checks_summary titles

@@ -1,8 +1,8 @@
 // The parts of the toolkit layer that are the same on every backend:
 // ownership of components, the application's start, title and teardown,
-// the artwork's picture names, access keys, menu items, click handlers, a calendar's date and earliest
-// day, timers, the box owner, the shell's test hook, and the one place where
-// exceptions stop.
+// the artwork's picture names, access keys, menu items, click handlers, a
+// calendar's date and earliest day, timers, the box owner, the shell's test
+// hook, and the one place where exceptions stop.
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>

@@ -9,8 +9,9 @@
 // window behaves is written once, in the shared part: the keyboard path to a
 // date field's calendar, the tab order, Enter on a button, the selection
 // following a calendar's shown month, the calendar's earliest day, the box
-// owner, the error text, the application's title and teardown. A driver does not decide any of these; it only reports
-// what happened and does what it is told.
+// owner, the error text, the application's title and teardown, the names of
+// the artwork. A driver does not decide any of these; it only reports what
+// happened and does what it is told.
 #pragma once
 
 #include "Controls.h"
