@@ -61,9 +61,17 @@ TDate CalendarDate(const TMonthCalendar& calendar);
 void SelectCalendarDate(TMonthCalendar& calendar, TDate date);
 void SetCalendarLimit(TMonthCalendar& calendar, TDate first);
 
+// Shows or hides the element; enables or disables it. The shared part has
+// moved the focus off an element before it goes.
+void SetControlVisible(TControl& control, bool visible);
+void SetControlEnabled(TControl& control, bool enabled);
+
 // The keyboard focus to the element as Tab gives it: a field's text is then
 // selected whole, as the platform does it.
 void FocusByTab(TControl& control);
+// The keyboard focus to the element as a click gives it (a field's text is
+// not selected); with no element, to the form itself.
+void Focus(TForm& form, TControl* element);
 
 // Starts the timer's native clock at its interval, or stops it.
 void StartTimer(TTimer& timer);

@@ -150,11 +150,10 @@ TBounds TControl::BoundsRect() const {
 
 // The element's own flag, as the design sets it; the window need not be shown.
 bool TControl::Visible() const { return !impl_->widget->isHidden(); }
-void TControl::Show() { impl_->widget->show(); }
-void TControl::Hide() { impl_->widget->hide(); }
+void vcldriver::SetControlVisible(TControl& control, bool visible) { control.Impl().widget->setVisible(visible); }
 void TControl::BringToFront() { impl_->widget->raise(); }
 bool TControl::Enabled() const { return impl_->widget->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { impl_->widget->setEnabled(enabled); }
+void vcldriver::SetControlEnabled(TControl& control, bool enabled) { control.Impl().widget->setEnabled(enabled); }
 void TControl::SetAccessibleName(TextView name) { impl_->widget->setAccessibleName(ToQString(name)); }
 
 // A calendar's focus lies with one of its inner widgets.
@@ -163,14 +162,29 @@ bool TControl::Focused() const {
   return focus != nullptr && (focus == impl_->widget || impl_->widget->isAncestorOf(focus));
 }
 
-void vcldriver::FocusByTab(TControl& control) {
+namespace {
+
+// The widget that takes an element's focus: a calendar is built for it.
+QWidget* FocusTarget(TControl& control) {
   QWidget* widget = vclqt::Widget(control);
   if (auto* waiting = dynamic_cast<vclqt::CalendarPlaceholder*>(widget)) {
     widget = vclqt::BuiltCalendar(*waiting->Calendar());
   }
+  return widget;
+}
+
+}  // namespace
+
+void vcldriver::FocusByTab(TControl& control) {
+  QWidget* widget = FocusTarget(control);
   g_focusByTab = true;
   widget->setFocus(Qt::TabFocusReason);  // a field selects its whole text
   g_focusByTab = false;
+}
+
+void vcldriver::Focus(TForm& form, TControl* element) {
+  QWidget* widget = element != nullptr ? FocusTarget(*element) : vclqt::Client(form);
+  widget->setFocus(Qt::OtherFocusReason);
 }
 
 // --- TLabel -----------------------------------------------------------------------

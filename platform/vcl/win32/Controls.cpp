@@ -86,9 +86,9 @@ TBounds TControl::BoundsRect() const { return impl_->design; }
 
 bool TControl::Visible() const { return (GetWindowLongPtrW(impl_->hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-void TControl::Show() { ShowWindow(impl_->hwnd, SW_SHOWNA); }
-
-void TControl::Hide() { ShowWindow(impl_->hwnd, SW_HIDE); }
+void vcldriver::SetControlVisible(TControl& control, bool visible) {
+  ShowWindow(control.Impl().hwnd, visible ? SW_SHOWNA : SW_HIDE);
+}
 
 void TControl::BringToFront() {
   SetWindowPos(impl_->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -108,16 +108,20 @@ void vcldriver::FocusByTab(TControl& control) {
   if (control.Impl().kind == ControlKind::Edit) SendMessageW(control.Impl().hwnd, EM_SETSEL, 0, -1);
 }
 
-void TControl::SetEnabled(bool enabled) {
-  if (!enabled && GetFocus() == impl_->hwnd) {
-    // The focus goes to the form itself. Windows would leave no window with
-    // the focus, and then the keys reach the form as system keys that the
-    // dialog manager ignores: Tab would no longer lead anywhere.
-    impl_->form->holdFocus = true;
-    SetFocus(impl_->form->hwnd);
-    impl_->form->holdFocus = false;
+void vcldriver::Focus(TForm& form, TControl* element) {
+  if (element != nullptr) {
+    SetFocus(element->Impl().hwnd);
+    return;
   }
-  EnableWindow(impl_->hwnd, enabled ? TRUE : FALSE);
+  // Without its own hold the form would hand the focus straight back to an
+  // element (WM_SETFOCUS).
+  form.Impl().holdFocus = true;
+  SetFocus(form.Impl().hwnd);
+  form.Impl().holdFocus = false;
+}
+
+void vcldriver::SetControlEnabled(TControl& control, bool enabled) {
+  EnableWindow(control.Impl().hwnd, enabled ? TRUE : FALSE);
 }
 
 // Win32 without Active Accessibility (oleacc) names a label and the button by

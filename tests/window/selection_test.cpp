@@ -1,9 +1,7 @@
-// No stray selection: when Qt moves the focus on by itself because the
-// element that had it went away (a calendar closing, the button disabled by
-// a reveal), it gives the next field the focus with the reason a Tab has;
-// the field must still show no selection. Where the focus goes then is
-// Qt's own focus chain (Win32 decides otherwise), so this stays with Qt.
-// That the user's own Tab selects the field is the shared suite's.
+// Where the focus goes when the element that has it goes away (a calendar
+// closing, the button disabled by a reveal): on to the next element of the
+// tab order, as a click gives it, so a field there shows no selection (only
+// the user's own Tab selects its text).
 #include "window_fixture.h"
 
 namespace selvora::testing {
