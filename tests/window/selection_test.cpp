@@ -21,6 +21,10 @@ TEST_F(StraySelection, NoneAfterTheBirthDateCalendarCloses) {
   MoveOnto(*form->Edit1);
   vcltest::ClickDay(*form->MonthCalendar1, 12);
   ASSERT_FALSE(form->Edit1->Text().empty());
+  // Whether a click leaves the focus in the calendar is the platform's; here
+  // it has it.
+  vcltest::Focus(*form->MonthCalendar1);
+  ASSERT_TRUE(form->MonthCalendar1->Focused());
   MoveTo(kBareBesideEdit1);
   ASSERT_FALSE(form->MonthCalendar1->Visible());
   ExpectFocusWithoutSelection(form->Edit1);
@@ -29,6 +33,8 @@ TEST_F(StraySelection, NoneAfterTheBirthDateCalendarCloses) {
 TEST_F(StraySelection, NoneAfterTheForecastCalendarCloses) {
   MoveOnto(*form->Edit3);
   vcltest::ClickArrow(*form->MonthCalendar2, vcltest::Arrow::Next);
+  vcltest::Focus(*form->MonthCalendar2);
+  ASSERT_TRUE(form->MonthCalendar2->Focused());
   MoveTo(kBareMiddle);
   ASSERT_FALSE(form->MonthCalendar2->Visible());
   ExpectFocusWithoutSelection(form->Edit3);
