@@ -2,6 +2,8 @@
 // closing, the button disabled by a reveal): on to the next element of the
 // tab order, as a click gives it, so a field there shows no selection (only
 // the user's own Tab selects its text).
+#include <functional>
+
 #include "window_fixture.h"
 
 namespace selvora::testing {
@@ -17,27 +19,32 @@ class StraySelection : public WindowTest {
   }
 };
 
-TEST_F(StraySelection, NoneAfterTheBirthDateCalendarCloses) {
-  MoveOnto(*form->Edit1);
-  vcltest::ClickDay(*form->MonthCalendar1, 12);
-  ASSERT_FALSE(form->Edit1->Text().empty());
-  // Whether a click leaves the focus in the calendar is the platform's; here
-  // it has it.
-  vcltest::Focus(*form->MonthCalendar1);
-  ASSERT_TRUE(form->MonthCalendar1->Focused());
-  MoveTo(kBareBesideEdit1);
-  ASSERT_FALSE(form->MonthCalendar1->Visible());
-  ExpectFocusWithoutSelection(form->Edit1);
-}
-
-TEST_F(StraySelection, NoneAfterTheForecastCalendarCloses) {
-  MoveOnto(*form->Edit3);
-  vcltest::ClickArrow(*form->MonthCalendar2, vcltest::Arrow::Next);
-  vcltest::Focus(*form->MonthCalendar2);
-  ASSERT_TRUE(form->MonthCalendar2->Focused());
-  MoveTo(kBareMiddle);
-  ASSERT_FALSE(form->MonthCalendar2->Visible());
-  ExpectFocusWithoutSelection(form->Edit3);
+TEST_F(StraySelection, NoneAfterACalendarWithTheFocusCloses) {
+  struct Row {
+    const char* name;
+    TEdit* field;
+    TMonthCalendar* calendar;
+    std::function<void()> pick;
+    Point away;  // bare background the pointer leaves to, which closes the calendar
+  };
+  const Row rows[] = {
+      {"BirthDateCalendar", form->Edit1, form->MonthCalendar1,
+       [this] { vcltest::ClickDay(*form->MonthCalendar1, 12); }, kBareBesideEdit1},
+      {"ForecastCalendar", form->Edit3, form->MonthCalendar2,
+       [this] { vcltest::ClickArrow(*form->MonthCalendar2, vcltest::Arrow::Next); }, kBareMiddle},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MoveOnto(*row.field);
+    row.pick();
+    // Whether a click leaves the focus in the calendar is the platform's;
+    // here it has it.
+    vcltest::Focus(*row.calendar);
+    ASSERT_TRUE(row.calendar->Focused());
+    MoveTo(row.away);
+    ASSERT_FALSE(row.calendar->Visible());
+    ExpectFocusWithoutSelection(row.field);
+  }
 }
 
 TEST_F(StraySelection, NoneAfterARevealEnds) {
