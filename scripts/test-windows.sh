@@ -4,8 +4,9 @@
 # tests), then runs under Wine, in a fresh prefix that is thrown away
 # afterwards:
 #   - the core and store tests (the store against Wine's real registry),
-#   - the shared window suite (tests/window) over the Win32 backend, on a
-#     private X server with real pointer and keyboard input.
+#   - the shared window suite (tests/window) over the Win32 backend and the
+#     Win32-only window tests (tests/window/win32), on a private X server
+#     with real pointer and keyboard input.
 # Exits non-zero when any step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."

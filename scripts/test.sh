@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds Selvora and runs every test:
 #   linux     the core, store and window tests (window tests on Qt's offscreen platform)
-#   windows   core, real-registry store, shared window suite and Win32 keyboard tests, cross-built with mingw-w64, run under Wine
+#   windows   core, real-registry store, shared window suite and Win32-only window tests, cross-built with mingw-w64, run under Wine
 #   windows-desktop    the Windows executable under Wine: a whole forecast through xdotool, registry read back, 96 and 144 dpi
 #   windows-installer  the MSI installed, used and removed silently under Wine
 #   sanitizers, fuzz-replay, desktop, atspi, wayland, bench-smoke, package: further legs

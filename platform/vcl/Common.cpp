@@ -1,8 +1,11 @@
 // The parts of the toolkit layer that are the same on every backend:
-// ownership of components, the application title rule, access keys, menu
-// items, click handlers, timers, the box owner, the shell's test hook, and
-// the one place where exceptions stop.
+// ownership of components, the application's start, title and teardown,
+// the artwork's picture names, access keys, menu items, click handlers, a
+// calendar's date and earliest day, timers, the box owner, the shell's test
+// hook, and the one place where exceptions stop.
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -45,12 +48,49 @@ TComponent* TForm::FindComponent(std::string_view name) const {
 
 void TEdit::SetKeyboardCalendar(TMonthCalendar* calendar) { calendar_ = calendar; }
 
+// --- Pictures ----------------------------------------------------------------
+
+std::string_view vcldriver::KnownPicture(std::string_view picture) {
+  static constexpr std::string_view kArtwork[] = {"group1", "group2", "group3", "group4",
+                                                  "group5", "group6", "clock",  "clock_arrow"};
+  if (std::find(std::begin(kArtwork), std::end(kArtwork), picture) == std::end(kArtwork)) {
+    throw std::invalid_argument("no such picture in the artwork: " + std::string(picture));
+  }
+  return picture;
+}
+
 void TBitBtn::Click() {
   if (OnClick) DispatchEvent(OnClick);
 }
 
 void TMonthCalendar::Click() {
   if (OnClick) DispatchEvent(OnClick);
+}
+
+// --- Month calendar's date -------------------------------------------------------
+
+namespace {
+
+bool IsRealDate(TDate d) {
+  return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= DaysInMonth(d.year, d.month);
+}
+
+}  // namespace
+
+TDate TMonthCalendar::Date() const { return vcldriver::CalendarDate(*this); }
+
+void TMonthCalendar::SetDate(TDate date) {
+  if (!IsRealDate(date)) return;
+  vcldriver::SelectCalendarDate(*this, std::max(date, minDate_));
+}
+
+TDate TMonthCalendar::MinDate() const { return minDate_; }
+
+void TMonthCalendar::SetMinDate(TDate date) {
+  if (!IsRealDate(date)) return;
+  minDate_ = date;
+  vcldriver::SetCalendarLimit(*this, date);
+  if (Date() < date) vcldriver::SelectCalendarDate(*this, date);
 }
 
 // --- Timer -------------------------------------------------------------------
@@ -135,6 +175,31 @@ void ShellOpen(const TForm* owner, TextView address) {
 }
 
 ShellOpenHook SetShellOpenHook(ShellOpenHook hook) { return std::exchange(ShellHook(), std::move(hook)); }
+
+// --- Application ---------------------------------------------------------------
+
+TApplication::TApplication(int& argc, char** argv)
+    : impl_(vcldriver::StartToolkit(argc, argv)), title_(TitleFromExecutable(vcldriver::ExecutablePath())) {
+  Application = this;
+}
+
+// A native window cannot outlive its toolkit: the forms go while it runs,
+// the newest first, the main form last; impl_ ends the toolkit after them.
+TApplication::~TApplication() {
+  while (!otherForms_.empty()) otherForms_.pop_back();
+  mainForm_.reset();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+int TApplication::Run() {
+  if (!mainForm_) return 0;
+  if (!mainForm_->Visible()) mainForm_->Show();
+  return vcldriver::RunEventLoop(*impl_);
+}
+
+void TApplication::ProcessMessages() { vcldriver::ProcessEvents(*impl_); }
 
 // --- Application title ---------------------------------------------------------
 

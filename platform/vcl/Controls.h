@@ -64,8 +64,9 @@ class TLabel final : public TControl {
 };
 
 // A picture from the program's own artwork, drawn to fill its bounds. The
-// name is the artwork's ("group1" ... "group6", "clock", "clock_arrow");
-// the backend picks the bitmap made for the screen's scale.
+// name is the artwork's ("group1" ... "group6", "clock", "clock_arrow"); any
+// other is refused (std::invalid_argument naming it) and nothing is made.
+// The backend picks the bitmap made for the screen's scale.
 class TImage final : public TControl {
  public:
   TImage(TForm* owner, std::string name, TBounds bounds, std::string_view picture);
@@ -138,8 +139,11 @@ class TMonthCalendar final : public TControl {
   std::string_view ClassName() const override { return "TMonthCalendar"; }
 
   TDate Date() const;
+  // Selects the date, or the limit where the date lies before it; a date
+  // that does not exist (30 February) changes nothing.
   void SetDate(TDate date);
-  // Days before the limit cannot be picked; a selection before it moves to it.
+  // Days before the limit cannot be picked; a selection before it moves to
+  // it. Without a limit, MinDate is the empty date, before every real one.
   TDate MinDate() const;
   void SetMinDate(TDate date);
   // Runs the click handler, as a click in the calendar does (the keyboard
@@ -147,6 +151,9 @@ class TMonthCalendar final : public TControl {
   void Click();
 
   TNotifyEvent OnClick;
+
+ private:
+  TDate minDate_{};
 };
 
 struct TTimerImpl;

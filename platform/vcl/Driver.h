@@ -4,12 +4,14 @@
 //
 // A driver creates the native windows, turns native input into the few
 // neutral events below and offers primitives (geometry, show and hide,
-// focus, text, a calendar's date and limit, timers, a modal box). Every rule
-// that decides how the window behaves is written once, in the shared part:
-// the keyboard path to a date field's calendar, the tab order, Enter on a
-// button, the selection following a calendar's shown month, the box owner,
-// the error text. A driver does not decide any of these; it only reports
-// what happened and does what it is told.
+// focus, text, a calendar's date and limit, timers, a modal box, the
+// toolkit's start, event loop and end). Every rule that decides how the
+// window behaves is written once, in the shared part: the keyboard path to a
+// date field's calendar, the tab order, Enter on a button, the selection
+// following a calendar's shown month, the calendar's earliest day, the box
+// owner, the error text, the application's title and teardown, the names of
+// the artwork. A driver does not decide any of these; it only reports what
+// happened and does what it is told.
 #pragma once
 
 #include "Controls.h"
@@ -32,11 +34,44 @@ bool KeyPressed(TForm& form, Key key);
 // the selection follows.
 void ShownMonthChanged(TMonthCalendar& calendar, int year, int month);
 
+// --- Rules a driver asks the shared part ------------------------------------
+
+// The picture's name when it is one of the program's artwork ("group1" ...
+// "group6", "clock", "clock_arrow"); throws std::invalid_argument naming it
+// otherwise. A picture element asks before it makes anything.
+std::string_view KnownPicture(std::string_view picture);
+
 // --- Primitives a driver offers ---------------------------------------------
+
+// Starts the native toolkit (argv is handed to it) with the program's
+// style, icon and identity; TApplicationImplEnd ends it.
+TApplicationImpl* StartToolkit(int& argc, char** argv);
+// The running executable's file, as the platform reports it for the running
+// module (never argv[0]).
+selvora::Text ExecutablePath();
+// Runs the event loop until the main form closes; returns the exit code.
+int RunEventLoop(TApplicationImpl& application);
+// Handles every event that is waiting, then returns.
+void ProcessEvents(TApplicationImpl& application);
+
+// A calendar's selected date; selecting a date (a real one, not before the
+// calendar's limit: the shared part sees to both); the calendar's first
+// selectable day (the days before it greyed where the platform greys them).
+TDate CalendarDate(const TMonthCalendar& calendar);
+void SelectCalendarDate(TMonthCalendar& calendar, TDate date);
+void SetCalendarLimit(TMonthCalendar& calendar, TDate first);
+
+// Shows or hides the element; enables or disables it. The shared part has
+// moved the focus off an element before it goes.
+void SetControlVisible(TControl& control, bool visible);
+void SetControlEnabled(TControl& control, bool enabled);
 
 // The keyboard focus to the element as Tab gives it: a field's text is then
 // selected whole, as the platform does it.
 void FocusByTab(TControl& control);
+// The keyboard focus to the element as a click gives it (a field's text is
+// not selected); with no element, to the form itself.
+void Focus(TForm& form, TControl* element);
 
 // Starts the timer's native clock at its interval, or stops it.
 void StartTimer(TTimer& timer);

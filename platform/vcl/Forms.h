@@ -110,7 +110,11 @@ class TForm {
   TMainMenu* menu_ = nullptr;
 };
 
-struct TApplicationImpl;
+struct TApplicationImpl;  // the backend's toolkit and event loop
+// Ends the backend's toolkit; the backend defines it.
+struct TApplicationImplEnd {
+  void operator()(TApplicationImpl* impl) const noexcept;
+};
 
 class TApplication {
  public:
@@ -119,6 +123,8 @@ class TApplication {
   TApplication(int& argc, char** argv);
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
+  // The forms go first, the other forms before the main form, while the
+  // backend's toolkit still runs; the toolkit ends last.
   ~TApplication();
 
   void Initialize();
@@ -171,7 +177,7 @@ class TApplication {
  private:
   void AdoptForm(std::unique_ptr<TForm> form);
 
-  std::unique_ptr<TApplicationImpl> impl_;
+  std::unique_ptr<TApplicationImpl, TApplicationImplEnd> impl_;
   std::unique_ptr<TForm> mainForm_;
   std::vector<std::unique_ptr<TForm>> otherForms_;
   selvora::Text title_;

@@ -1,6 +1,7 @@
 // The window's keyboard rules, the same on every backend: the tab order, the
-// keyboard path to a date field's calendar, Enter on a button, and the
-// calendar's selection following the month it shows. The drivers report
+// keyboard path to a date field's calendar, Enter on a button, where the
+// focus goes when its element is hidden or disabled, and the calendar's
+// selection following the month it shows. The drivers report
 // keys in the layer's own codes (Driver.h) and do what they are told.
 #include <algorithm>
 #include <vector>
@@ -50,15 +51,20 @@ void Open(TMonthCalendar& calendar) {
   calendar.BringToFront();
 }
 
+std::vector<TControl*> TabOrder(const TForm& form) {
+  std::vector<TControl*> order;
+  for (TComponent* component : form.Components()) {
+    if (TakesTab(component)) order.push_back(static_cast<TControl*>(component));
+  }
+  return order;
+}
+
 // Tab and Shift+Tab: on to the next element of the tab order, round at the
 // ends; from the form itself (nothing focused) to the first or last one.
 // Leaving a field and its calendar closes the calendar; reaching a field
 // with a calendar opens it.
 bool MoveFocus(TForm& form, bool forward) {
-  std::vector<TControl*> order;
-  for (TComponent* component : form.Components()) {
-    if (TakesTab(component)) order.push_back(static_cast<TControl*>(component));
-  }
+  const std::vector<TControl*> order = TabOrder(form);
   if (order.empty()) return false;
   TControl* current = FocusedElement(form);
   const auto at = std::find(order.begin(), order.end(), current);
@@ -124,7 +130,36 @@ bool CalendarKey(TMonthCalendar& calendar, Key key) {
   }
 }
 
+// An element that goes (hidden or disabled) while it has the focus hands
+// it on first, to the next element of the tab order (a calendar's next is
+// its field), as a click would give it: no calendar opens, no field's text
+// is selected. With no other element the form itself keeps it, so Tab still
+// leads somewhere.
+void HandFocusOn(TControl& leaving) {
+  TForm* form = leaving.Owner();
+  if (form == nullptr || !leaving.Focused()) return;
+  const std::vector<TControl*> order = TabOrder(*form);
+  const auto at = std::find(order.begin(), order.end(), &leaving);
+  TControl* next = nullptr;
+  if (at != order.end() && order.size() > 1) {
+    next = order[(static_cast<std::size_t>(at - order.begin()) + 1) % order.size()];
+  }
+  vcldriver::Focus(*form, next);
+}
+
 }  // namespace
+
+void TControl::Show() { vcldriver::SetControlVisible(*this, true); }
+
+void TControl::Hide() {
+  HandFocusOn(*this);
+  vcldriver::SetControlVisible(*this, false);
+}
+
+void TControl::SetEnabled(bool enabled) {
+  if (!enabled) HandFocusOn(*this);
+  vcldriver::SetControlEnabled(*this, enabled);
+}
 
 bool vcldriver::KeyPressed(TForm& form, Key key) {
   if (key == Key::Tab || key == Key::BackTab) return MoveFocus(form, key == Key::Tab);
@@ -141,11 +176,10 @@ bool vcldriver::KeyPressed(TForm& form, Key key) {
 }
 
 // The selected date is always in the month the user sees: the same day
-// there (the last day of a shorter month), never before the limit.
+// there (the last day of a shorter month), never before the limit (SetDate
+// holds it there).
 void vcldriver::ShownMonthChanged(TMonthCalendar& calendar, int year, int month) {
   const TDate selected = calendar.Date();
   if (selected.year == year && selected.month == month) return;
-  TDate target{year, month, std::min(selected.day, DaysInMonth(year, month))};
-  target = std::max(target, calendar.MinDate());
-  calendar.SetDate(target);
+  calendar.SetDate({year, month, std::min(selected.day, DaysInMonth(year, month))});
 }

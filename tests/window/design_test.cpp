@@ -3,6 +3,8 @@
 // design; the state the window starts in; the application title.
 #include <algorithm>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 #include "ProductInfo.h"
 #include "window_fixture.h"
@@ -146,6 +148,18 @@ TEST_F(WindowTest, EveryElementMatchesTheDesign) {
       EXPECT_TRUE(designed.contains(component->Name())) << component->Name() << " is not in the design";
     }
   }
+}
+
+TEST_F(WindowTest, UnknownPictureIsRefusedAndNothingHalfMadeStays) {
+  const std::size_t before = form->Components().size();
+  try {
+    new TImage(form.get(), "Image99", {0, 0, 24, 24}, "group7");
+    ADD_FAILURE() << "an unknown picture was accepted";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_NE(std::string(error.what()).find("group7"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(form->Components().size(), before);
+  EXPECT_EQ(form->FindComponent("Image99"), nullptr);
 }
 
 TEST_F(WindowTest, ComponentsWithoutAPlaceMatchTheDesign) {

@@ -83,6 +83,15 @@ TEST_F(WindowTest, TabFollowsTheDesignsOrderWithEachShownCalendarInItsPlace) {
   EXPECT_TRUE(form->MonthCalendar1->Visible());
 }
 
+TEST_F(WindowTest, TabSelectsTheWholeTextOfTheFieldItReaches) {
+  form->Edit2->SetText(u"Anna");
+  vcltest::Focus(*form->Edit1);
+  vcltest::Press(*form, Key::Tab);
+  ASSERT_TRUE(form->Edit2->Focused());
+  EXPECT_EQ(form->Edit2->SelStart(), 0);
+  EXPECT_EQ(form->Edit2->SelLength(), 4);
+}
+
 TEST_F(WindowTest, FocusedButtonAnswersEnterAsSpace) {
   struct Row {
     const char* name;

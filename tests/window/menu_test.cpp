@@ -1,6 +1,7 @@
 // The menu bar, chosen the way a user chooses it: "Beenden" closes the
 // window at once, "Homepage" hands the address to the shell without a word,
-// "Copyright" shows the notice in a box titled like every other.
+// "Copyright" shows the notice in a box (titled like every other: the
+// fixture checks every box's title).
 #include <regex>
 
 #include "ProductInfo.h"
@@ -49,12 +50,11 @@ TEST_F(WindowTest, HomepageGoesToTheShellWithoutAWord) {
   EXPECT_EQ(form->Edit2->Text(), u"Anna") << "state unchanged";
 }
 
-TEST_F(WindowTest, CopyrightIsOneLineWithYearAndAuthorInATitledBox) {
+TEST_F(WindowTest, CopyrightIsOneLineWithYearAndAuthor) {
   vcltest::Choose(*form, *form->Copyright1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, product::kCopyright);
   EXPECT_EQ(boxes[0].kind, TMsgBoxKind::Information);
-  EXPECT_EQ(boxes[0].title, u"window_tests");
   const std::string text = ToUtf8(boxes[0].text);
   EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << "a single line";
   EXPECT_TRUE(std::regex_search(text, std::regex("\\b(19|20)[0-9]{2}\\b"))) << "with a year";

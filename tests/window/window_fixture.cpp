@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "forecast.h"
 
@@ -102,6 +103,11 @@ TDate AddMonths(TDate date, int months) {
   TDate moved{index / 12, index % 12 + 1, 0};
   moved.day = std::min(date.day, DaysInMonth(moved.year, moved.month));
   return moved;
+}
+
+CalendarForm::CalendarForm(std::string name, TBounds bounds)
+    : calendar(new TMonthCalendar(this, std::move(name), bounds, kDesignDate)) {
+  SetClientSize(726, 658);
 }
 
 }  // namespace selvora::testing

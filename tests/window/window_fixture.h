@@ -77,4 +77,13 @@ inline constexpr Point kBareBesideEdit1{222, 608};  // sideways off Edit1, below
 // shorter month.
 TDate AddMonths(TDate date, int months);
 
+// A form of the window's size with nothing but one month calendar, on the
+// design's date, not shown: for tests of a calendar alone.
+class CalendarForm final : public TForm {
+ public:
+  static constexpr TDate kDesignDate{2012, 1, 10};
+  CalendarForm(std::string name, TBounds bounds);
+  TMonthCalendar* calendar;
+};
+
 }  // namespace selvora::testing

@@ -107,11 +107,7 @@ bool g_focusByTab = false;
 // group pictures drawn from their SVG sources at build time, the reveal
 // clock's frames kept from their finished images).
 QString ArtworkFile(std::string_view picture) {
-  static constexpr std::string_view kPictures[] = {"group1", "group2", "group3",     "group4",
-                                                   "group5", "group6", "clock", "clock_arrow"};
-  if (std::find(std::begin(kPictures), std::end(kPictures), picture) == std::end(kPictures)) {
-    throw std::invalid_argument("no such picture in the artwork: " + std::string(picture));
-  }
+  picture = vcldriver::KnownPicture(picture);
   return QStringLiteral(":/rendered/") + QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size()));
 }
 
@@ -154,11 +150,10 @@ TBounds TControl::BoundsRect() const {
 
 // The element's own flag, as the design sets it; the window need not be shown.
 bool TControl::Visible() const { return !impl_->widget->isHidden(); }
-void TControl::Show() { impl_->widget->show(); }
-void TControl::Hide() { impl_->widget->hide(); }
+void vcldriver::SetControlVisible(TControl& control, bool visible) { control.Impl().widget->setVisible(visible); }
 void TControl::BringToFront() { impl_->widget->raise(); }
 bool TControl::Enabled() const { return impl_->widget->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { impl_->widget->setEnabled(enabled); }
+void vcldriver::SetControlEnabled(TControl& control, bool enabled) { control.Impl().widget->setEnabled(enabled); }
 void TControl::SetAccessibleName(TextView name) { impl_->widget->setAccessibleName(ToQString(name)); }
 
 // A calendar's focus lies with one of its inner widgets.
@@ -167,14 +162,29 @@ bool TControl::Focused() const {
   return focus != nullptr && (focus == impl_->widget || impl_->widget->isAncestorOf(focus));
 }
 
-void vcldriver::FocusByTab(TControl& control) {
+namespace {
+
+// The widget that takes an element's focus: a calendar is built for it.
+QWidget* FocusTarget(TControl& control) {
   QWidget* widget = vclqt::Widget(control);
   if (auto* waiting = dynamic_cast<vclqt::CalendarPlaceholder*>(widget)) {
     widget = vclqt::BuiltCalendar(*waiting->Calendar());
   }
+  return widget;
+}
+
+}  // namespace
+
+void vcldriver::FocusByTab(TControl& control) {
+  QWidget* widget = FocusTarget(control);
   g_focusByTab = true;
   widget->setFocus(Qt::TabFocusReason);  // a field selects its whole text
   g_focusByTab = false;
+}
+
+void vcldriver::Focus(TForm& form, TControl* element) {
+  QWidget* widget = element != nullptr ? FocusTarget(*element) : vclqt::Client(form);
+  widget->setFocus(Qt::OtherFocusReason);
 }
 
 // --- TLabel -----------------------------------------------------------------------
@@ -444,18 +454,6 @@ vclqt::CalendarPlaceholder::CalendarPlaceholder(QWidget* parent, TMonthCalendar*
   setFocusPolicy(Qt::ClickFocus);
 }
 
-void vclqt::CalendarPlaceholder::SetSelectedDate(QDate date) {
-  if (date.isValid()) selected_ = std::clamp(date, minimum_, maximum_);
-}
-
-void vclqt::CalendarPlaceholder::SetMinimumDate(QDate date) {
-  if (!date.isValid()) return;
-  minimum_ = date;
-  hasMinimum_ = true;
-  maximum_ = std::max(maximum_, minimum_);
-  if (selected_.isValid()) selected_ = std::clamp(selected_, minimum_, maximum_);
-}
-
 // Shown means needed: the calendar is built and shown in its place.
 void vclqt::CalendarPlaceholder::setVisible(bool visible) {
   if (!visible) return QWidget::setVisible(false);
@@ -474,7 +472,7 @@ vclqt::CalendarWidget* vclqt::BuiltCalendar(TMonthCalendar& calendar) {
   built->setAccessibleName(placeholder->accessibleName());
   built->setEnabled(placeholder->isEnabled());
   built->setVisible(false);
-  if (placeholder->HasMinimum()) built->SetMinDate(placeholder->MinimumDate());
+  if (placeholder->MinimumDate().isValid()) built->SetMinDate(placeholder->MinimumDate());
   if (placeholder->SelectedDate().isValid()) built->setSelectedDate(placeholder->SelectedDate());
   built->stackUnder(placeholder);
   // Where focus goes when the calendar closes with it: the element after it
@@ -541,24 +539,19 @@ vclqt::CalendarPlaceholder* Waiting(const TMonthCalendar& calendar) {
 }
 }  // namespace
 
-TDate TMonthCalendar::Date() const {
-  if (const auto* waiting = Waiting(*this)) return ToTDate(waiting->SelectedDate());
-  return ToTDate(WidgetAs<QCalendarWidget>(*this)->selectedDate());
+TDate vcldriver::CalendarDate(const TMonthCalendar& calendar) {
+  if (const auto* waiting = Waiting(calendar)) return ToTDate(waiting->SelectedDate());
+  return ToTDate(WidgetAs<QCalendarWidget>(calendar)->selectedDate());
 }
 
-void TMonthCalendar::SetDate(TDate date) {
-  if (auto* waiting = Waiting(*this)) return waiting->SetSelectedDate(ToQDate(date));
-  WidgetAs<QCalendarWidget>(*this)->setSelectedDate(ToQDate(date));
+void vcldriver::SelectCalendarDate(TMonthCalendar& calendar, TDate date) {
+  if (auto* waiting = Waiting(calendar)) return waiting->SetSelectedDate(ToQDate(date));
+  WidgetAs<QCalendarWidget>(calendar)->setSelectedDate(ToQDate(date));
 }
 
-TDate TMonthCalendar::MinDate() const {
-  if (const auto* waiting = Waiting(*this)) return ToTDate(waiting->MinimumDate());
-  return ToTDate(WidgetAs<QCalendarWidget>(*this)->minimumDate());
-}
-
-void TMonthCalendar::SetMinDate(TDate date) {
-  if (auto* waiting = Waiting(*this)) return waiting->SetMinimumDate(ToQDate(date));
-  WidgetAs<vclqt::CalendarWidget>(*this)->SetMinDate(ToQDate(date));
+void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) {
+  if (auto* waiting = Waiting(calendar)) return waiting->SetMinimumDate(ToQDate(first));
+  WidgetAs<vclqt::CalendarWidget>(calendar)->SetMinDate(ToQDate(first));
 }
 
 // --- TTimer -----------------------------------------------------------------------

@@ -173,34 +173,25 @@ class ProgramIcon final : public QIconEngine {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : impl_(std::make_unique<TApplicationImpl>(argc, argv)) {
-  Application = this;
-  // The running executable's own file (/proc/self/exe on Linux), whatever
-  // name it was started under.
-  title_ = TitleFromExecutable(ToText(QCoreApplication::applicationFilePath()));
+TApplicationImpl* vcldriver::StartToolkit(int& argc, char** argv) {
+  auto application = std::make_unique<TApplicationImpl>(argc, argv);
   RegisterArtwork();
   // The installed desktop entry's id (Wayland app id) and the program icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.selvora.Selvora"));
   QApplication::setWindowIcon(QIcon(new ProgramIcon));
   vclqt::UseProgramStyle();
+  return application.release();
 }
 
-TApplication::~TApplication() {
-  // Forms go while Qt is still there.
-  otherForms_.clear();
-  mainForm_.reset();
-  if (Application == this) Application = nullptr;
-}
+void TApplicationImplEnd::operator()(TApplicationImpl* impl) const noexcept { delete impl; }
 
-void TApplication::Initialize() {}
+// The running executable's own file (/proc/self/exe on Linux), whatever
+// name it was started under.
+Text vcldriver::ExecutablePath() { return ToText(QCoreApplication::applicationFilePath()); }
 
-int TApplication::Run() {
-  if (!mainForm_) return 0;
-  mainForm_->Show();
-  return QApplication::exec();
-}
+int vcldriver::RunEventLoop(TApplicationImpl&) { return QApplication::exec(); }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+void vcldriver::ProcessEvents(TApplicationImpl&) { QCoreApplication::processEvents(); }
 
 // --- Primitives the shared part asks for --------------------------------------------
 

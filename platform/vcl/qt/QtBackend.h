@@ -148,27 +148,25 @@ class CalendarWidget final : public QCalendarWidget {
 // once. The calendar then takes over the placeholder's place, stacking and
 // name, and the element owns it from then on.
 //
-// Until then the placeholder keeps the selected date and the limits as the
-// calendar would: a date outside the limits moves to the nearest limit.
+// Until then the placeholder keeps the selected date and the limit, and
+// hands both to the calendar it is replaced by.
 class CalendarPlaceholder final : public QWidget {
  public:
   CalendarPlaceholder(QWidget* parent, TMonthCalendar* calendar);
   void setVisible(bool visible) override;
 
+  // What the built calendar is to start with; the shared part has checked
+  // the date against the limit already.
   QDate SelectedDate() const { return selected_; }
-  void SetSelectedDate(QDate date);
-  QDate MinimumDate() const { return minimum_; }
-  void SetMinimumDate(QDate date);
-  bool HasMinimum() const { return hasMinimum_; }
+  void SetSelectedDate(QDate date) { selected_ = date; }
+  QDate MinimumDate() const { return minimum_; }  // invalid: no limit
+  void SetMinimumDate(QDate date) { minimum_ = date; }
   TMonthCalendar* Calendar() const { return calendar_; }
 
  private:
   TMonthCalendar* calendar_;
   QDate selected_;
-  // QCalendarWidget's own limits until one is set.
-  QDate minimum_ = QDate::fromJulianDay(1);
-  QDate maximum_ = QDate(9999, 12, 31);
-  bool hasMinimum_ = false;
+  QDate minimum_;
 };
 
 // The calendar behind a month calendar element, built now if it was not yet.

@@ -90,9 +90,9 @@ TBounds TControl::BoundsRect() const { return impl_->design; }
 
 bool TControl::Visible() const { return (GetWindowLongPtrW(impl_->hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-void TControl::Show() { ShowWindow(impl_->hwnd, SW_SHOWNA); }
-
-void TControl::Hide() { ShowWindow(impl_->hwnd, SW_HIDE); }
+void vcldriver::SetControlVisible(TControl& control, bool visible) {
+  ShowWindow(control.Impl().hwnd, visible ? SW_SHOWNA : SW_HIDE);
+}
 
 void TControl::BringToFront() {
   SetWindowPos(impl_->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -112,16 +112,20 @@ void vcldriver::FocusByTab(TControl& control) {
   if (control.Impl().kind == ControlKind::Edit) SendMessageW(control.Impl().hwnd, EM_SETSEL, 0, -1);
 }
 
-void TControl::SetEnabled(bool enabled) {
-  if (!enabled && GetFocus() == impl_->hwnd) {
-    // The focus goes to the form itself. Windows would leave no window with
-    // the focus, and then the keys reach the form as system keys that the
-    // dialog manager ignores: Tab would no longer lead anywhere.
-    impl_->form->holdFocus = true;
-    SetFocus(impl_->form->hwnd);
-    impl_->form->holdFocus = false;
+void vcldriver::Focus(TForm& form, TControl* element) {
+  if (element != nullptr) {
+    SetFocus(element->Impl().hwnd);
+    return;
   }
-  EnableWindow(impl_->hwnd, enabled ? TRUE : FALSE);
+  // Without its own hold the form would hand the focus straight back to an
+  // element (WM_SETFOCUS).
+  form.Impl().holdFocus = true;
+  SetFocus(form.Impl().hwnd);
+  form.Impl().holdFocus = false;
+}
+
+void vcldriver::SetControlEnabled(TControl& control, bool enabled) {
+  EnableWindow(control.Impl().hwnd, enabled ? TRUE : FALSE);
 }
 
 // Win32 without Active Accessibility (oleacc) names a label and the button by
@@ -291,6 +295,7 @@ const wchar_t* win32::PictureClassName() {
 
 TImage::TImage(TForm* owner, std::string name, TBounds bounds, std::string_view picture)
     : TControl(owner, std::move(name), NewImpl(owner, ControlKind::Image, bounds)), picture_(picture) {
+  vcldriver::KnownPicture(picture);  // before any window is made
   TControlImpl& impl = Impl();
   // A window of our own class: it keeps the mouse moves over it.
   impl.CreateWindowFor(PictureClassName(), u"", 0);
@@ -466,24 +471,16 @@ TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, T
   SetDate(designDate);
 }
 
-TDate TMonthCalendar::Date() const { return SelectedDate(Impl().hwnd); }
+TDate vcldriver::CalendarDate(const TMonthCalendar& calendar) { return SelectedDate(calendar.Impl().hwnd); }
 
-void TMonthCalendar::SetDate(TDate date) {
-  const TControlImpl& impl = Impl();
-  if (impl.hasMinDate && date < impl.minDate) date = impl.minDate;
+void vcldriver::SelectCalendarDate(TMonthCalendar& calendar, TDate date) {
   const SYSTEMTIME st = ToSystemTime(date);
-  SendMessageW(impl.hwnd, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&st));
+  SendMessageW(calendar.Impl().hwnd, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&st));
 }
 
-TDate TMonthCalendar::MinDate() const { return Impl().minDate; }
-
-void TMonthCalendar::SetMinDate(TDate date) {
-  TControlImpl& impl = Impl();
-  impl.minDate = date;
-  impl.hasMinDate = true;
-  SYSTEMTIME range[2]{ToSystemTime(date), {}};
-  SendMessageW(impl.hwnd, MCM_SETRANGE, GDTR_MIN, reinterpret_cast<LPARAM>(range));
-  if (Date() < date) SetDate(date);
+void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) {
+  SYSTEMTIME range[2]{ToSystemTime(first), {}};
+  SendMessageW(calendar.Impl().hwnd, MCM_SETRANGE, GDTR_MIN, reinterpret_cast<LPARAM>(range));
 }
 
 // --- TTimer ---------------------------------------------------------------------

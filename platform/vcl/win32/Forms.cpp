@@ -377,9 +377,14 @@ void TForm::Close() { SendMessageW(impl_->hwnd, WM_CLOSE, 0, 0); }
 
 // --- TApplication -----------------------------------------------------------
 
-namespace {
+TApplicationImpl* vcldriver::StartToolkit(int&, char**) {
+  EnsureCommonControls();
+  return new TApplicationImpl;
+}
 
-Text ModuleFileName() {
+void TApplicationImplEnd::operator()(TApplicationImpl* impl) const noexcept { delete impl; }
+
+Text vcldriver::ExecutablePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -389,45 +394,27 @@ Text ModuleFileName() {
   }
 }
 
-}  // namespace
-
-TApplication::TApplication(int&, char**)
-    : impl_(std::make_unique<TApplicationImpl>()), title_(TitleFromExecutable(ModuleFileName())) {
-  EnsureCommonControls();
-  Application = this;
-}
-
-TApplication::~TApplication() {
-  otherForms_.clear();
-  mainForm_.reset();
-  if (Application == this) Application = nullptr;
-}
-
-void TApplication::Initialize() { EnsureCommonControls(); }
-
-int TApplication::Run() {
-  if (!mainForm_) return 0;
-  if (!mainForm_->Visible()) mainForm_->Show();
+int vcldriver::RunEventLoop(TApplicationImpl& application) {
   MSG msg{};
-  while (!impl_->quitSeen) {
+  while (!application.quitSeen) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) break;
     if (got == 0) {
-      impl_->quitSeen = true;
-      impl_->exitCode = static_cast<int>(msg.wParam);
+      application.quitSeen = true;
+      application.exitCode = static_cast<int>(msg.wParam);
       break;
     }
     HandleMessage(msg);
   }
-  return impl_->exitCode;
+  return application.exitCode;
 }
 
-void TApplication::ProcessMessages() {
+void vcldriver::ProcessEvents(TApplicationImpl& application) {
   MSG msg{};
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
-      impl_->quitSeen = true;
-      impl_->exitCode = static_cast<int>(msg.wParam);
+      application.quitSeen = true;
+      application.exitCode = static_cast<int>(msg.wParam);
       continue;
     }
     HandleMessage(msg);

@@ -2,7 +2,7 @@
 // the native window of a form, of each element, of the timer and the menu
 // bar, and the application's window classes. Private to platform/vcl/win32:
 // only the backend, its test input (Simulate.cpp) and the Win32-only window
-// tests (tests/win32) include it.
+// tests (tests/window/win32) include it.
 //
 // The backend uses USER32, GDI32, COMCTL32 and SHELL32, and our own PNG
 // reader (Png.h) for its pictures. It scales the
@@ -109,8 +109,6 @@ struct TControlImpl {
   std::wstring picture;  // its resource until it is first drawn (Pictures.h)
 
   // Month calendars.
-  TDate minDate{};
-  bool hasMinDate = false;
   bool pressed = false;  // a left press began inside the control
 
   static TControlImpl* Of(HWND hwnd) {

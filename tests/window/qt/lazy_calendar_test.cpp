@@ -8,21 +8,16 @@
 
 #include "QtBackend.h"
 #include "SysUtils.h"
+#include "window_fixture.h"
 
 static void PrintTo(const TDate& d, std::ostream* os) { *os << d.year << '-' << d.month << '-' << d.day; }
 
 namespace {
 
-class CalendarForm final : public TForm {
- public:
-  CalendarForm() {
-    SetFont(u"Tahoma", 11);
-    calendar = new TMonthCalendar(this, "MonthCalendar2", {400, 446, 191, 154}, {2012, 1, 10});
-    calendar->Hide();
-    SetClientSize(726, 658);
-  }
-  TMonthCalendar* calendar;
-};
+using selvora::testing::CalendarForm;
+
+// The forecast calendar's place.
+constexpr TBounds kPlace{400, 446, 191, 154};
 
 bool Built(const TMonthCalendar& calendar) {
   return dynamic_cast<vclqt::CalendarWidget*>(vclqt::Widget(calendar)) != nullptr;
@@ -38,7 +33,7 @@ class BeforeBuilt : public ::testing::TestWithParam<Steps> {};
 // The same steps on a calendar built first and on one still waiting, which is
 // built afterwards: the same date and limit, before and after the build.
 TEST_P(BeforeBuilt, KeepsDateAndLimitAsTheBuiltCalendar) {
-  CalendarForm built, waiting;
+  CalendarForm built("MonthCalendar2", kPlace), waiting("MonthCalendar2", kPlace);
   vclqt::BuiltCalendar(*built.calendar);
   ASSERT_TRUE(Built(*built.calendar));
   ASSERT_FALSE(Built(*waiting.calendar));
@@ -74,22 +69,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AfterFirstFrame, CalendarsAreBuiltWithoutBeingShown) {
-  CalendarForm form;
+  CalendarForm form("MonthCalendar2", kPlace);
   EXPECT_FALSE(Built(*form.calendar));
   form.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(vclqt::Window(form)));
   EXPECT_TRUE(QTest::qWaitFor([&] { return Built(*form.calendar); }, 2000));
   EXPECT_FALSE(form.calendar->Visible());
-  EXPECT_EQ(form.calendar->Date(), (TDate{2012, 1, 10}));
+  EXPECT_EQ(form.calendar->Date(), CalendarForm::kDesignDate);
 }
 
 TEST(AfterFirstFrame, ShowingBuildsAtOnceInFrontOfItsPlace) {
-  CalendarForm form;
+  CalendarForm form("MonthCalendar2", kPlace);
   form.calendar->Show();
   ASSERT_TRUE(Built(*form.calendar));
   EXPECT_TRUE(form.calendar->Visible());
   EXPECT_EQ(vclqt::Widget(*form.calendar)->objectName(), QStringLiteral("MonthCalendar2"));
-  EXPECT_EQ(form.calendar->BoundsRect(), (TBounds{400, 446, 191, 154}));
+  EXPECT_EQ(form.calendar->BoundsRect(), kPlace);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <QRawFont>
 #include <QtEndian>
 
-#include "gui_fixture.h"
+#include "QtBackend.h"
+#include "window_fixture.h"
 
 namespace selvora::testing {
 namespace {
@@ -40,7 +41,7 @@ struct Row {
 class LabelBaseline : public WindowTest, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(LabelBaseline, LiesAtTheWindowsAscentOfItsFont) {
-  QWidget* label = W(form->Label[static_cast<std::size_t>(GetParam().label)]);
+  QWidget* label = vclqt::Widget(*form->Label[static_cast<std::size_t>(GetParam().label)]);
   ASSERT_EQ(label->height(), 13);
   const int ascent = WindowsAscent(label->font());
   ASSERT_GT(ascent, 0) << "no OS/2 table in " << label->font().family().toStdString();

@@ -16,19 +16,11 @@
 #include <vector>
 
 #include "QtBackend.h"
+#include "window_fixture.h"
 
 namespace {
 
-// A form with nothing but one calendar at the birth-date calendar's place.
-class CalendarForm final : public TForm {
- public:
-  CalendarForm() {
-    SetFont(u"Tahoma", 11);
-    calendar = new TMonthCalendar(this, "MonthCalendar1", {24, 446, 191, 154}, {2012, 1, 10});
-    SetClientSize(726, 658);
-  }
-  TMonthCalendar* calendar;
-};
+using selvora::testing::CalendarForm;
 
 // Columns of an image that hold ink (anything clearly apart from the colour
 // of its top left corner, the button's face), as runs [first, last].
@@ -56,7 +48,8 @@ class CalendarHeader : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
-    form = std::make_unique<CalendarForm>();
+    // At the birth-date calendar's place.
+    form = std::make_unique<CalendarForm>("MonthCalendar1", TBounds{24, 446, 191, 154});
     form->Show();
     form->calendar->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(vclqt::Window(*form)));
