@@ -17,19 +17,12 @@
 #include "TRegistry.h"
 #include "forecast.h"
 #include "forecast_store.h"
+#include "fuzz_expect.h"
 #include "fuzz_scratch.h"
 
 namespace {
 
 using namespace selvora;
-
-#define EXPECT(condition)                                                  \
-  do {                                                                     \
-    if (!(condition)) {                                                    \
-      std::fprintf(stderr, "broken: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                        \
-    }                                                                      \
-  } while (false)
 
 Text AsciiUpper(Text text) {
   for (char16_t& unit : text) {
