@@ -125,18 +125,26 @@ startup() {
     return
   }
   echo "$out"
-  local ratio sel bare t m
+  startup_rows "start-up" "$platform" "$out" ""
+}
+
+# startup_rows PREFIX PLATFORM OUTPUT MEMORY_NOTE
+#   The time and memory rows of a selvora/bare comparison from bench_spawn's
+#   OUTPUT ("PREFIX time selvora/bare (PLATFORM)", goal 1.15 each); a ratio
+#   that is missing shows as "failed" and misses.
+startup_rows() {
+  local prefix=$1 platform=$2 out=$3 note=$4 ratio sel bare t m
   ratio=$(grep '^ratio' <<<"$out")
   sel=$(grep '^result selvora' <<<"$out")
   bare=$(grep '^result bare' <<<"$out")
   t=$(field time_median "$ratio")
   m=$(field rss_median "$ratio")
-  row "start-up time selvora/bare ($platform)" "<= 1.15" \
-    "$t ($(field time_median_ms "$sel") / $(field time_median_ms "$bare") ms; min $(field time_min "$ratio"), CPU $(field cpu_median "$ratio"): user $(field user_median "$ratio"), system $(field system_median "$ratio"))" \
-    "$(verdict "$(awk -v r="$t" 'BEGIN { print (r <= 1.15) }')")"
-  row "start-up memory selvora/bare ($platform)" "<= 1.15" \
-    "$m ($(field rss_median_mib "$sel") / $(field rss_median_mib "$bare") MiB)" \
-    "$(verdict "$(awk -v r="$m" 'BEGIN { print (r <= 1.15) }')")"
+  row "$prefix time selvora/bare ($platform)" "<= 1.15" \
+    "${t:-failed} ($(field time_median_ms "$sel") / $(field time_median_ms "$bare") ms; min $(field time_min "$ratio"), CPU $(field cpu_median "$ratio"): user $(field user_median "$ratio"), system $(field system_median "$ratio"))" \
+    "$(verdict "$(awk -v r="${t:-NaN}" 'BEGIN { print (r != "NaN" && r + 0 <= 1.15) }')")"
+  row "$prefix memory selvora/bare ($platform)" "<= 1.15" \
+    "${m:-failed} ($(field rss_median_mib "$sel") / $(field rss_median_mib "$bare") MiB$note)" \
+    "$(verdict "$(awk -v r="${m:-NaN}" 'BEGIN { print (r != "NaN" && r + 0 <= 1.15) }')")"
 }
 
 # The first hover over the birth-date field to its calendar on screen, once
@@ -266,7 +274,7 @@ windows_under_wine() {
   echo
   echo "=== Windows executable under Wine: size, start-up against a bare Win32 window" \
     "($wine_startup_runs alternating runs each), start-up seen on screen ($wine_runs runs) ==="
-  local exe size resources out result winbench=build/windows-bench ratio sel bare t m
+  local exe size resources out result winbench=build/windows-bench
   exe=$(scripts/build-windows.sh 2>/dev/null | tail -n1)
   if [ ! -f "$exe" ] || [ ! -x "$bin/bench_wine_first_paint" ]; then
     row "Windows executable size" "<= 640 KiB" "not built" "MISSES"
@@ -299,17 +307,7 @@ windows_under_wine() {
     chmod +x "$WORK/selvora" "$WORK/bare"
     out=$(DISPLAY=$display "$bin/bench_spawn" --runs "$wine_startup_runs" --warmup 2 selvora="$WORK/selvora" bare="$WORK/bare")
     echo "$out"
-    ratio=$(grep '^ratio' <<<"$out")
-    sel=$(grep '^result selvora' <<<"$out")
-    bare=$(grep '^result bare' <<<"$out")
-    t=$(field time_median "$ratio")
-    m=$(field rss_median "$ratio")
-    row "Windows start-up time selvora/bare (Wine)" "<= 1.15" \
-      "${t:-failed} ($(field time_median_ms "$sel") / $(field time_median_ms "$bare") ms; min $(field time_min "$ratio"), CPU $(field cpu_median "$ratio"))" \
-      "$(verdict "$(awk -v r="${t:-NaN}" 'BEGIN { print (r != "NaN" && r + 0 <= 1.15) }')")"
-    row "Windows start-up memory selvora/bare (Wine)" "<= 1.15" \
-      "${m:-failed} ($(field rss_median_mib "$sel") / $(field rss_median_mib "$bare") MiB, peak resident)" \
-      "$(verdict "$(awk -v r="${m:-NaN}" 'BEGIN { print (r != "NaN" && r + 0 <= 1.15) }')")"
+    startup_rows "Windows start-up" "Wine" "$out" ", peak resident"
   else
     row "Windows start-up time selvora/bare (Wine)" "<= 1.15" "not built" "MISSES"
   fi
