@@ -10,8 +10,9 @@
 // (A B, B A, ...) so neither profits from going second. The programs inherit
 // this process's environment and get no arguments; what they print goes
 // to /dev/null unless --show-output is given. Prints one table and, for
-// scripts, one "result" line per program and one "ratio" line of the first
-// program against the second. Exits non-zero when a run fails.
+// scripts, one "result" line per program and one "ratio" line for each pair,
+// the earlier program on the command line against the later one. Exits
+// non-zero when a run fails.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -149,16 +150,18 @@ int main(int argc, char** argv) {
         Median(p.cpuMs), Median(p.userMs), Median(p.systemMs), Median(p.rssMiB),
         *std::max_element(p.rssMiB.begin(), p.rssMiB.end()));
   }
-  if (programs.size() >= 2) {
-    const Program& a = programs[0];
-    const Program& b = programs[1];
-    std::printf(
-        "ratio %s/%s time_mean=%.3f time_median=%.3f time_min=%.3f cpu_median=%.3f user_median=%.3f "
-        "system_median=%.3f rss_median=%.3f\n",
-        a.label.c_str(), b.label.c_str(), Mean(a.ms) / Mean(b.ms), Median(a.ms) / Median(b.ms),
-        *std::min_element(a.ms.begin(), a.ms.end()) / *std::min_element(b.ms.begin(), b.ms.end()),
-        Median(a.cpuMs) / Median(b.cpuMs), Median(a.userMs) / Median(b.userMs),
-        Median(a.systemMs) / Median(b.systemMs), Median(a.rssMiB) / Median(b.rssMiB));
+  for (std::size_t first = 0; first < programs.size(); ++first) {
+    for (std::size_t second = first + 1; second < programs.size(); ++second) {
+      const Program& a = programs[first];
+      const Program& b = programs[second];
+      std::printf(
+          "ratio %s/%s time_mean=%.3f time_median=%.3f time_min=%.3f cpu_median=%.3f user_median=%.3f "
+          "system_median=%.3f rss_median=%.3f\n",
+          a.label.c_str(), b.label.c_str(), Mean(a.ms) / Mean(b.ms), Median(a.ms) / Median(b.ms),
+          *std::min_element(a.ms.begin(), a.ms.end()) / *std::min_element(b.ms.begin(), b.ms.end()),
+          Median(a.cpuMs) / Median(b.cpuMs), Median(a.userMs) / Median(b.userMs),
+          Median(a.systemMs) / Median(b.systemMs), Median(a.rssMiB) / Median(b.rssMiB));
+    }
   }
   return 0;
 }

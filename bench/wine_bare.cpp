@@ -6,7 +6,18 @@
 // wine_quit_on_first_paint.cpp it ends once its first paint is done, as the
 // benchmark build of Selvora does; scripts/bench.sh runs the two under Wine
 // alternately.
+//
+// Built with BARE_ELEMENTS (bench_wine_bare_elements) the window also holds
+// the native elements Selvora's window holds, each made as plainly as Win32
+// makes it: 42 static labels (18 of them bold), 8 windows that fill
+// themselves where the pictures are (2 hidden), 3 sunken edit fields, a
+// push button and 2 month calendars (hidden, as Selvora's are until a hover).
+// No artwork, no store, no layer of ours: the floor for a native window of
+// this content, which tells what the program adds to the elements it shows.
 #include <windows.h>
+#ifdef BARE_ELEMENTS
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -30,6 +41,80 @@ HMENU MenuBar() {
   return bar;
 }
 
+#ifdef BARE_ELEMENTS
+LRESULT CALLBACK FilledProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_HIGHLIGHT));
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HWND Element(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int x, int y, int w,
+             int h, HFONT font) {
+  static int id = 100;
+  HWND hwnd = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_CLIPSIBLINGS | style, x, y, w, h, parent,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id++)), GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return hwnd;
+}
+
+void Label(HWND parent, const wchar_t* text, int x, int y, HFONT font, bool visible = true) {
+  HDC dc = GetDC(parent);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+  SelectObject(dc, old);
+  ReleaseDC(parent, dc);
+  Element(parent, L"STATIC", text, (visible ? WS_VISIBLE : 0) | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, x, y, size.cx, 13,
+          font);
+}
+
+void AddElements(HWND form) {
+  INITCOMMONCONTROLSEX init{sizeof init, ICC_DATE_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&init);
+  const auto tahoma = [](int weight) {
+    return CreateFontW(-11, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  };
+  HFONT font = tahoma(FW_NORMAL), bold = tahoma(FW_BOLD);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = FilledProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"Filled";
+  RegisterClassExW(&wc);
+  // Six groups of three areas, each a picture with a caption and a bold
+  // score beside each area.
+  for (int g = 0; g < 6; ++g) {
+    const int x = 24 + (g % 2) * 352, y = 32 + (g / 2) * 136;
+    Element(form, L"Filled", L"", WS_VISIBLE, 0, x, y, 102, 102, font);
+    for (int a = 0; a < 3; ++a) {
+      Label(form, L"Gesundheit:", x + 120, y + 8 + a * 32, font);
+      Label(form, L"- ? -", x + 220, y + 8 + a * 32, bold);
+    }
+  }
+  Label(form, L"Stimmungsparameter: 1 = schlecht, 10 = bestens", 24, 8, font);
+  Label(form, L"v1.0", 677, 8, font);
+  Label(form, L"Ihr Geburtsdatum:", 32, 576, font);
+  Label(form, L"Ihr Vorname:", 256, 576, font);
+  Label(form, L"Vorhersage f\u00fcr Monat:", 408, 576, font);
+  Label(form, L"5", 634, 493, font, false);
+  Element(form, L"Filled", L"", 0, 0, 600, 440, 120, 120, font);
+  Element(form, L"Filled", L"", 0, 0, 600, 440, 120, 120, font);
+  Element(form, L"BUTTON", L"Berechnen", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, 0, 597, 558, 102, 58,
+          font);
+  Element(form, MONTHCAL_CLASSW, L"", 0, 0, 24, 446, 191, 154, font);
+  Element(form, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 32, 595, 153, 21, font);
+  Element(form, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 256, 595, 121, 21, font);
+  Element(form, MONTHCAL_CLASSW, L"", 0, 0, 400, 446, 191, 154, font);
+  Element(form, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 408, 595, 161, 21, font);
+}
+#endif
+
 }  // namespace
 
 int main() {
@@ -43,7 +128,7 @@ int main() {
   wc.lpszClassName = L"BareWindow";
   if (!RegisterClassExW(&wc)) return 1;
 
-  const DWORD style = WS_OVERLAPPEDWINDOW;
+  const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   RECT r{0, 0, 726, 658};
   AdjustWindowRectEx(&r, style, TRUE, 0);
   const int width = r.right - r.left, height = r.bottom - r.top;
@@ -51,6 +136,9 @@ int main() {
   HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"", style, x, y, width, height, nullptr, MenuBar(), instance,
                               nullptr);
   if (hwnd == nullptr) return 1;
+#ifdef BARE_ELEMENTS
+  AddElements(hwnd);
+#endif
   ShowWindow(hwnd, SW_SHOWNORMAL);
   UpdateWindow(hwnd);
 

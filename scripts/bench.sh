@@ -128,23 +128,34 @@ startup() {
   startup_rows "start-up" "$platform" "$out" ""
 }
 
-# startup_rows PREFIX PLATFORM OUTPUT MEMORY_NOTE
-#   The time and memory rows of a selvora/bare comparison from bench_spawn's
-#   OUTPUT ("PREFIX time selvora/bare (PLATFORM)", goal 1.15 each); a ratio
-#   that is missing shows as "failed" and misses.
+# startup_rows PREFIX PLATFORM OUTPUT MEMORY_NOTE [A [B [GOAL]]]
+#   The time and memory rows of the comparison A/B (selvora/bare unless
+#   given) from bench_spawn's OUTPUT ("PREFIX time A/B (PLATFORM)", goal
+#   GOAL each, 1.15 unless given; "none" makes rows without a verdict); a
+#   ratio that is missing shows as "failed" and misses.
 startup_rows() {
-  local prefix=$1 platform=$2 out=$3 note=$4 ratio sel bare t m
-  ratio=$(grep '^ratio' <<<"$out")
-  sel=$(grep '^result selvora' <<<"$out")
-  bare=$(grep '^result bare' <<<"$out")
+  local prefix=$1 platform=$2 out=$3 note=$4 a=${5:-selvora} b=${6:-bare} goal=${7:-1.15} ratio ra rb t m
+  ratio=$(grep "^ratio $a/$b " <<<"$out")
+  ra=$(grep "^result $a " <<<"$out")
+  rb=$(grep "^result $b " <<<"$out")
   t=$(field time_median "$ratio")
   m=$(field rss_median "$ratio")
-  row "$prefix time selvora/bare ($platform)" "<= 1.15" \
-    "${t:-failed} ($(field time_median_ms "$sel") / $(field time_median_ms "$bare") ms; min $(field time_min "$ratio"), CPU $(field cpu_median "$ratio"): user $(field user_median "$ratio"), system $(field system_median "$ratio"))" \
-    "$(verdict "$(awk -v r="${t:-NaN}" 'BEGIN { print (r != "NaN" && r + 0 <= 1.15) }')")"
-  row "$prefix memory selvora/bare ($platform)" "<= 1.15" \
-    "${m:-failed} ($(field rss_median_mib "$sel") / $(field rss_median_mib "$bare") MiB$note)" \
-    "$(verdict "$(awk -v r="${m:-NaN}" 'BEGIN { print (r != "NaN" && r + 0 <= 1.15) }')")"
+  ratio_row "$prefix time $a/$b ($platform)" "$goal" "$t" \
+    "($(field time_median_ms "$ra") / $(field time_median_ms "$rb") ms; min $(field time_min "$ratio"), CPU $(field cpu_median "$ratio"): user $(field user_median "$ratio"), system $(field system_median "$ratio"))"
+  ratio_row "$prefix memory $a/$b ($platform)" "$goal" "$m" \
+    "($(field rss_median_mib "$ra") / $(field rss_median_mib "$rb") MiB$note)"
+}
+
+# ratio_row NAME GOAL RATIO DETAIL: a ratio's row, held against GOAL unless
+# that is "none".
+ratio_row() {
+  local name=$1 goal=$2 r=$3 detail=$4
+  if [ "$goal" = none ]; then
+    row "$name" "none set" "${r:-failed} $detail" "-"
+  else
+    row "$name" "<= $goal" "${r:-failed} $detail" \
+      "$(verdict "$(awk -v r="${r:-NaN}" -v g="$goal" 'BEGIN { print (r != "NaN" && r + 0 <= g + 0) }')")"
+  fi
 }
 
 # The first hover over the birth-date field to its calendar on screen, once
@@ -262,7 +273,9 @@ reveal "on screen through xdotool" "$screen_runs" mean_ms "reveal, click to scor
 #   - Against the floor: the program built with bench/wine_quit_on_first_paint.cpp
 #     (bench_wine_selvora.exe) and a bare Win32 window of the same client size
 #     with a menu bar of two menus and the same manifest (bench_wine_bare.exe),
-#     both ending once their first paint is done, run alternately by
+#     and that window with the program's native elements in it and nothing of
+#     ours (bench_wine_bare_elements.exe), all three ending once their first
+#     paint is done, run alternately by
 #     bench_spawn as the Linux start-up is: wall time from fork to exit, and
 #     the Wine process's peak resident memory (ru_maxrss of `wine64 X.exe`,
 #     which becomes the Windows process).
@@ -292,22 +305,31 @@ windows_under_wine() {
   cmake -S . -B "$winbench" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
     -DBUILD_TESTING=OFF -DSELVORA_GUI=ON -DSELVORA_BENCH=ON >/dev/null &&
-    cmake --build "$winbench" --target bench_wine_selvora bench_wine_bare -- -j2 >/dev/null
+    cmake --build "$winbench" --target bench_wine_selvora bench_wine_bare bench_wine_bare_elements -- -j2 >/dev/null
   mkdir "$WORK/wine-prefix"
   if ! new_wine_prefix "$WORK/wine-prefix" 96 >/dev/null; then
     row "Windows start-up time selvora/bare (Wine)" "<= 1.15" "no Wine prefix" "MISSES"
     return
   fi
   "$WINESERVER" -p
-  if [ -f "$winbench/bench/bench_wine_selvora.exe" ] && [ -f "$winbench/bench/bench_wine_bare.exe" ]; then
+  local program
+  if [ -f "$winbench/bench/bench_wine_selvora.exe" ] && [ -f "$winbench/bench/bench_wine_bare.exe" ] &&
+    [ -f "$winbench/bench/bench_wine_bare_elements.exe" ]; then
     # bench_spawn runs programs without arguments: one line of shell each,
     # which becomes the Wine process.
-    printf '#!/bin/sh\nexec "%s" "%s"\n' "$WINE64" "$PWD/$winbench/bench/bench_wine_selvora.exe" >"$WORK/selvora"
-    printf '#!/bin/sh\nexec "%s" "%s"\n' "$WINE64" "$PWD/$winbench/bench/bench_wine_bare.exe" >"$WORK/bare"
-    chmod +x "$WORK/selvora" "$WORK/bare"
-    out=$(DISPLAY=$display "$bin/bench_spawn" --runs "$wine_startup_runs" --warmup 2 selvora="$WORK/selvora" bare="$WORK/bare")
+    for program in selvora bare bare_elements; do
+      printf '#!/bin/sh\nexec "%s" "%s"\n' "$WINE64" "$PWD/$winbench/bench/bench_wine_$program.exe" >"$WORK/$program"
+      chmod +x "$WORK/$program"
+    done
+    out=$(DISPLAY=$display "$bin/bench_spawn" --runs "$wine_startup_runs" --warmup 2 \
+      selvora="$WORK/selvora" elements="$WORK/bare_elements" bare="$WORK/bare")
     echo "$out"
     startup_rows "Windows start-up" "Wine" "$out" ", peak resident"
+    # What the program adds to the native elements it shows, and what those
+    # elements alone cost over the bare window: no goal for the latter, it is
+    # the price of the native controls under Wine.
+    startup_rows "Windows start-up" "Wine" "$out" ", peak resident" selvora elements
+    startup_rows "Windows start-up" "Wine" "$out" ", peak resident" elements bare none
   else
     row "Windows start-up time selvora/bare (Wine)" "<= 1.15" "not built" "MISSES"
   fi
