@@ -287,7 +287,7 @@ windows_under_wine() {
   echo
   echo "=== Windows executable under Wine: size, start-up against a bare Win32 window" \
     "($wine_startup_runs alternating runs each), start-up seen on screen ($wine_runs runs) ==="
-  local exe size resources out result winbench=build/windows-bench
+  local exe size resources out result winbench
   exe=$(scripts/build-windows.sh 2>/dev/null | tail -n1)
   if [ ! -f "$exe" ] || [ ! -x "$bin/bench_wine_first_paint" ]; then
     row "Windows executable size" "<= 640 KiB" "not built" "MISSES"
@@ -301,11 +301,10 @@ windows_under_wine() {
   row "Windows executable size" "<= 640 KiB" \
     "$(awk -v s="$size" -v r="$resources" 'BEGIN { printf "%.0f KiB (%d bytes; resources %.0f KiB, code and data %.0f KiB)", s / 1024, s, r / 1024, (s - r) / 1024 }')" \
     "$(verdict "$(awk -v s="$size" 'BEGIN { print (s <= 640 * 1024) }')")"
-  # The two start-up programs, built as the executable is (Release, stripped).
-  cmake -S . -B "$winbench" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
-    -DBUILD_TESTING=OFF -DSELVORA_GUI=ON -DSELVORA_BENCH=ON >/dev/null &&
-    cmake --build "$winbench" --target bench_wine_selvora bench_wine_bare bench_wine_bare_elements -- -j2 >/dev/null
+  # The three start-up programs, built beside the executable and as it is
+  # (Release, stripped).
+  winbench=$(dirname "$(dirname "$exe")")
+  cmake --build "$winbench" --target bench_wine_selvora bench_wine_bare bench_wine_bare_elements -- -j2 >/dev/null
   mkdir "$WORK/wine-prefix"
   if ! new_wine_prefix "$WORK/wine-prefix" 96 >/dev/null; then
     row "Windows start-up time selvora/bare (Wine)" "<= 1.15" "no Wine prefix" "MISSES"
@@ -318,7 +317,7 @@ windows_under_wine() {
     # bench_spawn runs programs without arguments: one line of shell each,
     # which becomes the Wine process.
     for program in selvora bare bare_elements; do
-      printf '#!/bin/sh\nexec "%s" "%s"\n' "$WINE64" "$PWD/$winbench/bench/bench_wine_$program.exe" >"$WORK/$program"
+      printf '#!/bin/sh\nexec "%s" "%s"\n' "$WINE64" "$winbench/bench/bench_wine_$program.exe" >"$WORK/$program"
       chmod +x "$WORK/$program"
     done
     out=$(DISPLAY=$display "$bin/bench_spawn" --runs "$wine_startup_runs" --warmup 2 \

@@ -71,6 +71,45 @@ check "bench_reveal clicks the button and sees the digits painted" \
 check "reveal-desktop.sh drives the real window under Xvfb and sees the scores change" \
   logged bash -c "bench/reveal-desktop.sh '$build' 1 | tee /dev/stderr | grep -q '^result reveal_screen runs=1 mean_ms=[0-9.]*$'"
 
+# The Windows start-up programs bench.sh runs under Wine: built beside the
+# executable, then run once each, alternately, by bench_spawn in a private
+# prefix on a private Xvfb. Each must end by itself on its first paint (a
+# program that never does is stopped by the time limit and fails).
+. scripts/lib/wine.sh
+wine_programs=(bench_wine_selvora bench_wine_bare bench_wine_bare_elements)
+build_wine_programs() {
+  local exe
+  if exe=$(scripts/build-windows.sh 2>"$work/wine-build.log" | tail -n1) && [ -f "$exe" ] &&
+    cmake --build "${exe%/ui/*}" --target "${wine_programs[@]}" >>"$work/wine-build.log" 2>&1; then
+    wine_bench=${exe%/ui/*}/bench
+    return 0
+  fi
+  tail -n 30 "$work/wine-build.log"
+  return 1
+}
+wine_spawn() {
+  local p
+  for p in selvora bare bare_elements; do
+    printf '#!/bin/sh\nexec "%s" "%s"\n' "$WINE64" "$wine_bench/bench_wine_$p.exe" >"$work/wine-$p"
+    chmod +x "$work/wine-$p"
+  done
+  logged "$bin/bench_spawn" --runs 1 --warmup 0 \
+    selvora="$work/wine-selvora" elements="$work/wine-bare_elements" bare="$work/wine-bare"
+}
+if check "the Windows start-up programs build beside the executable" build_wine_programs; then
+  mkdir "$work/wine-x" "$work/wine-prefix"
+  if check "a private Xvfb and a new Wine prefix" \
+    'start_xvfb "$work/wine-x" 1024x768x24 && new_wine_prefix "$work/wine-prefix" 96'; then
+    check "bench_spawn runs the three under Wine, each ending on its first paint" wine_spawn
+    for pair in selvora/elements selvora/bare elements/bare; do
+      check "bench_spawn reported the ratio $pair" has "^ratio $pair time_mean=[0-9.]* .*rss_median=[0-9.]*$"
+    done
+    wine_stop
+  fi
+  kill "$XVFB_PID" 2>/dev/null
+  unset DISPLAY
+fi
+
 # The font cache state bench.sh prints, on a private fontconfig setup (one
 # font folder and its own cache folder): without a cache, with the cache
 # fc-cache writes, and with the folder changed after that.
