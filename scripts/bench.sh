@@ -285,7 +285,7 @@ reveal "on screen through xdotool" "$screen_runs" mean_ms "reveal, click to scor
 #     picture last changed (everything drawn).
 windows_under_wine() {
   echo
-  echo "=== Windows executable under Wine: size, start-up against a bare Win32 window" \
+  echo "=== Windows executable under Wine: size, start-up against a bare Win32 window, empty and with the same elements" \
     "($wine_startup_runs alternating runs each), start-up seen on screen ($wine_runs runs) ==="
   local exe size resources out result winbench
   exe=$(scripts/build-windows.sh 2>/dev/null | tail -n1)
