@@ -4,8 +4,8 @@
 // the same application manifest (common controls 6, system dpi awareness)
 // and its background is the button face colour. Linked with
 // wine_quit_on_first_paint.cpp it ends once its first paint is done, as the
-// benchmark build of Selvora does; scripts/bench.sh runs the two under Wine
-// alternately.
+// benchmark build of Selvora does; scripts/bench.sh runs it, the program and
+// the variant below under Wine alternately.
 //
 // Built with BARE_ELEMENTS (bench_wine_bare_elements) the window also holds
 // the native elements Selvora's window holds, each made as plainly as Win32
@@ -87,8 +87,8 @@ void AddElements(HWND form) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"Filled";
   RegisterClassExW(&wc);
-  // Six groups of three areas, each a picture with a caption and a bold
-  // score beside each area.
+  // Eighteen areas in six groups: a picture for each group, and beside it a
+  // caption and a bold score for each of its areas.
   for (int g = 0; g < 6; ++g) {
     const int x = 24 + (g % 2) * 352, y = 32 + (g / 2) * 136;
     Element(form, L"Filled", L"", WS_VISIBLE, 0, x, y, 102, 102, font);
