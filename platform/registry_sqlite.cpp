@@ -494,6 +494,15 @@ class BoundedVfs {
   static inline sqlite3_vfs* base_ = nullptr;
 };
 
+// A connection set up so that a file which turns out not to be ours can
+// still do nothing: no trigger fires, the schema is not trusted, and SQLite's
+// defensive mode forbids writes to its own structures.
+void Distrust(sqlite3* db) {
+  Sqlite().db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  Sqlite().db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  Sqlite().db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+}
+
 }  // namespace
 
 struct TRegistry::Impl {
@@ -596,9 +605,8 @@ Contents TRegistry::Impl::Recognise() {
   return Contents::Foreign;
 }
 
-// The connection that may write, set up so that a file which turns out not
-// to be ours can still do nothing: no trigger fires, the schema is not
-// trusted, and SQLite's defensive mode forbids writes to its own structures.
+// The connection that may write, distrusting the file until it has shown
+// itself ours.
 bool TRegistry::Impl::Connect() {
   const int rc = conn.Open(real, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, BoundedVfs::Name());
   if (rc != SQLITE_OK) {
@@ -606,9 +614,7 @@ bool TRegistry::Impl::Connect() {
     return false;
   }
   db = conn.get();
-  Sqlite().db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  Sqlite().db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  Sqlite().db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  Distrust(db);
   // The log is folded by Close, at the end of an operation, not by SQLite
   // at every close of a connection.
   Sqlite().db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -737,9 +743,7 @@ bool TRegistry::Impl::OpenReadOnly() {
   }
   db = conn.get();
   readOnly = true;
-  Sqlite().db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  Sqlite().db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  Sqlite().db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  Distrust(db);
   return IsSoundHive();
 }
 

@@ -5,9 +5,9 @@
 // tests (tests/window/win32) include it.
 //
 // The backend uses USER32, GDI32, COMCTL32 and SHELL32, and our own PNG
-// reader (Png.h) for its pictures. It scales the
-// design's 96-dpi places by the system's dots per inch once, when a window
-// or element is created; it does not follow later changes of that setting.
+// reader (Png.h) for its pictures. It scales the design's 96-dpi places by
+// the system's dots per inch once, when a window or element is created; it
+// does not follow later changes of that setting.
 #pragma once
 
 #ifndef NOMINMAX
