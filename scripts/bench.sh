@@ -314,11 +314,8 @@ windows_under_wine() {
   local program
   if [ -f "$winbench/bench/bench_wine_selvora.exe" ] && [ -f "$winbench/bench/bench_wine_bare.exe" ] &&
     [ -f "$winbench/bench/bench_wine_bare_elements.exe" ]; then
-    # bench_spawn runs programs without arguments: one line of shell each,
-    # which becomes the Wine process.
     for program in selvora bare bare_elements; do
-      printf '#!/bin/sh\nexec "%s" "%s"\n' "$WINE64" "$winbench/bench/bench_wine_$program.exe" >"$WORK/$program"
-      chmod +x "$WORK/$program"
+      wine_launcher "$WORK/$program" "$winbench/bench/bench_wine_$program.exe"
     done
     out=$(DISPLAY=$display "$bin/bench_spawn" --runs "$wine_startup_runs" --warmup 2 \
       selvora="$WORK/selvora" elements="$WORK/bare_elements" bare="$WORK/bare")

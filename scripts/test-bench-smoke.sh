@@ -90,8 +90,7 @@ build_wine_programs() {
 wine_spawn() {
   local p
   for p in selvora bare bare_elements; do
-    printf '#!/bin/sh\nexec "%s" "%s"\n' "$WINE64" "$wine_bench/bench_wine_$p.exe" >"$work/wine-$p"
-    chmod +x "$work/wine-$p"
+    wine_launcher "$work/wine-$p" "$wine_bench/bench_wine_$p.exe"
   done
   logged "$bin/bench_spawn" --runs 1 --warmup 0 \
     selvora="$work/wine-selvora" elements="$work/wine-bare_elements" bare="$work/wine-bare"

@@ -47,6 +47,13 @@ wine_stop() {
   return 0
 }
 
+# wine_launcher FILE EXE: writes FILE, a one-line program that runs EXE
+# under wine64 and becomes its Wine process (for bench_spawn, which starts
+# programs without arguments).
+wine_launcher() {
+  printf '#!/bin/sh\nexec "%s" "%s"\n' "$WINE64" "$2" >"$1" && chmod +x "$1"
+}
+
 # wine_reg_values KEY [VIEW]
 #   Prints every REG_SZ value of KEY as NAME=DATA, one a line, in UTF-8, as
 #   `reg query` reports them. VIEW is /reg:32 or /reg:64, the registry view
