@@ -1,5 +1,5 @@
 // The emulated machine hive: HKEY_LOCAL_MACHINE (and HKEY_CURRENT_USER) kept
-// in one SQLite file. Schema (see the README for how to look inside):
+// in one SQLite file. Schema (docs/hive.md shows how to look inside):
 //
 //   hive_key(id, root, path, fold)            one row per key
 //   hive_value(key, fold, name, type, data)   one row per value
@@ -620,7 +620,7 @@ bool TRegistry::Impl::Connect() {
   Sqlite().db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   Sqlite().busy_handler(db, &Impl::OnBusy, this);
   // Commits are not flushed to the disk one by one; the fold at the end of
-  // each save flushes the log and the database (see the README on what a
+  // each save flushes the log and the database (docs/hive.md says what a
   // power cut can cost).
   return Note(Exec(db, "PRAGMA synchronous = NORMAL"));
 }

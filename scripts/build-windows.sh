@@ -6,7 +6,7 @@
 #
 # The executable stands alone: C and C++ run-time linked in, no DLL beside it,
 # icon, manifest and version information inside; symbols are stripped. It runs
-# on 64-bit Windows 8.1, 10 and 11, and here with wine64 (see the README).
+# on 64-bit Windows 8.1, 10 and 11, and here with wine64 (see docs/windows.md).
 # Needs what `scripts/setup.sh test` installs (mingw-w64).
 set -euo pipefail
 cd "$(dirname "$0")/.."

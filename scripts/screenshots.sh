@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots from a real window under Xvfb: after a whole
+# Makes the screenshots of the README and docs/ from a real window under Xvfb: after a whole
 # forecast with the mouse, at 96 dpi (docs/screenshot.png), at scale 1.5
 # (docs/screenshot@1.5x.png) and at scale 2 (docs/screenshot@2x.png).
 set -euo pipefail

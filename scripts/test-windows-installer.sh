@@ -119,7 +119,7 @@ security_tool=$PWD/build/windows-outside/key_security.exe
 if check "our key reader tests/outside/key_security.cpp builds" \
   wine_build_tool tests/outside/key_security.cpp "$security_tool"; then
   # Wine keeps a security descriptor per key but enforces none, and its
-  # installer does not apply the permission table: shown for the README.
+  # installer does not apply the permission table: shown for docs/windows.md.
   echo "the key's security under Wine: $("$WINE64" "$security_tool" 'SOFTWARE\DERIVIDIDE' 2>&1 | tr -d '\r')"
 fi
 
