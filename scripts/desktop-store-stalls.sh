@@ -26,7 +26,6 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/display.sh
-. scripts/lib/pointer.sh
 . scripts/lib/checks.sh
 
 binary=${1:-build/test/ui/selvora}
@@ -48,11 +47,12 @@ hive=$XDG_DATA_HOME/selvora/machine-hive.sqlite3
 start_program() {
   "$binary" >"$WORK/app.log" 2>&1 &
   APP_PID=$!
-  local window
-  window=$(find_selvora_window) || give_up "a Selvora window appears"
-  pointer_on "$window"
-  await_painted || give_up "the window draws its first frame"
+  drive await-painted || give_up "a Selvora window appears and draws its first frame"
+  # Every calendar closed: the forecast calendar's band as it then shows.
+  drive grab cal2_top "$WORK/cal2_top.idle.ppm"
 }
+# drive ACTION...: the window worked from outside (tests/outside/drive.py).
+drive() { python3 tests/outside/drive.py x11 "$@"; }
 stop_program() {
   kill "$APP_PID" 2>/dev/null
   wait "$APP_PID" 2>/dev/null
@@ -72,28 +72,23 @@ record_count() { hive_sql "SELECT count(*) FROM forecast"; }
 # month; waits (bounded) until the score area shows $WORK/first.ppm and sets
 # PICK_MS to the time from the click to that sight, or returns 1.
 pick_stored_month() {
-  local picked
-  fill_in_person "$1" && open_month_calendar || return 1
-  click $NEXT_MONTH_AT
-  picked=$(now_ms)
-  wait_until 15 area_is scores same "$WORK/first.ppm" || return 1
-  PICK_MS=$(($(now_ms) - picked))
-  # What one look at the screen costs: the figure's resolution.
-  picked=$(now_ms)
-  area_is scores same "$WORK/first.ppm"
-  LOOK_MS=$(($(now_ms) - picked))
-  move 300 520
-  await_area cal2_top same
+  local times
+  drive person "$1" && drive open-month || return 1
+  # The click and the wait in one process: the figure is from the click on.
+  # The second number, what one look at the screen costs, is its resolution.
+  times=$(drive pick next_month scores "$WORK/first.ppm") || return 1
+  read -r PICK_MS LOOK_MS <<<"$times"
+  drive close-month "$WORK/cal2_top.idle.ppm"
 }
 
 # --- 1. A forecast saved the ordinary way -----------------------------------
 start_program
-grab_area scores "$WORK/before.ppm"
-fill_in_forecast Anna || give_up "the form is filled in with the mouse and keyboard"
-click $CALCULATE_AT
+drive grab scores "$WORK/before.ppm"
+drive fill Anna || give_up "the form is filled in with the mouse and keyboard"
+drive click calculate
 wait_until 20 '[ "$(record_count)" = 1 ]' || give_up "the first forecast is stored"
-await_area scores changed "$WORK/before.ppm" || give_up "the first forecast is shown"
-cp "$WORK/scores.now.ppm" "$WORK/first.ppm"
+drive await scores changed "$WORK/before.ppm" >/dev/null || give_up "the first forecast is shown"
+drive grab scores "$WORK/first.ppm"
 stop_program
 echo "stored: $(records)"
 
@@ -116,9 +111,9 @@ echo "figure: month pick to digits on screen, hot journal rolled back: ${PICK_MS
 usual_kib=$(peak_kib)
 check "rollback journal: no box besides the window after the pick" '[ "$(windows_shown)" = 1 ]'
 # A new forecast, for the month after: its placeholders, the reveal, the save.
-open_month_calendar && click $NEXT_MONTH_AT && move 300 520 && await_area cal2_top same
-check "rollback journal: the month after shows the placeholders" await_area scores same "$WORK/before.ppm"
-click $CALCULATE_AT
+drive open-month && drive click next_month && drive close-month "$WORK/cal2_top.idle.ppm"
+check "rollback journal: the month after shows the placeholders" drive await scores same "$WORK/before.ppm"
+drive click calculate
 check "rollback journal: a new forecast is saved" wait_until 20 '[ "$(record_count)" = 2 ]'
 echo "stored: $(records)"
 check "rollback journal: no box besides the window after the save" '[ "$(windows_shown)" = 1 ]'
