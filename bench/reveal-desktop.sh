@@ -15,7 +15,7 @@ runs=${2:-2}
 binary=$build/ui/selvora
 watch=$build/bench/bench_reveal_watch
 . "$(dirname "$0")/../scripts/lib/display.sh"
-. "$(dirname "$0")/../scripts/lib/pointer.sh"
+drive() { python3 "$(dirname "$0")/../tests/outside/drive.py" x11 "$@"; }
 
 private_work reveal
 export XDG_RUNTIME_DIR=$WORK QT_QPA_PLATFORM=xcb LC_NUMERIC=C
@@ -33,22 +33,15 @@ for run in $(seq "$runs"); do
   export XDG_DATA_HOME=$WORK/data-$run
   env "${app_locale[@]}" "$binary" >"$WORK/app.log" 2>&1 &
   APP_PID=$!
-  if ! window=$(find_selvora_window); then
-    echo "reveal-desktop: no Selvora window appeared; its output:" >&2
-    sed 's/^/    /' "$WORK/app.log" >&2
-    exit 1
-  fi
-  pointer_on "$window"
-  if ! await_painted || ! fill_in_forecast Anna; then
+  if ! drive await-painted || ! drive fill Anna >/dev/null; then
     echo "reveal-desktop: the window did not take the forecast's input; its output:" >&2
     sed 's/^/    /' "$WORK/app.log" >&2
     exit 1
   fi
-  move $CALCULATE_AT           # onto "Ihre Selvora berechnen"; bench_reveal_watch clicks it
+  drive move calculate   # onto "Ihre Selvora berechnen"; bench_reveal_watch clicks it
   sleep 0.5
-  read -r left top width height <<<"$SCORE_AREA"
-  read -r sx sy <<<"$(at "$left" "$top")"
-  line=$("$watch" "$sx" "$sy" "$(px "$width")" "$(px "$height")") || exit 1
+  read -r sx sy width height <<<"$(drive screen-area scores)"
+  line=$("$watch" "$sx" "$sy" "$width" "$height") || exit 1
   ms=$(sed -E 's/.*clicked_ms=([0-9.]+).*/\1/' <<<"$line")
   echo "run $run: click -> scores on screen $ms ms ($line)"
   total=$(awk -v a="$total" -v b="$ms" 'BEGIN { print a + b }')

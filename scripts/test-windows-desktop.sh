@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The outside run of the Windows executable under Wine on a private X server
-# (Xvfb), driven with xdotool as a person would
-# (scripts/lib/windows-forecast.sh), in a fresh Wine prefix with Wine's fonts
+# (Xvfb), driven with xdotool as a person would (tests/outside/drive.py's
+# scenario over its Wine adapter), in a fresh Wine prefix with Wine's fonts
 # and, where the machine has it, the German locale:
 #   96 dpi   a whole forecast; it is read back from the prefix's registry
 #            (`reg query HKLM\SOFTWARE\DERIVIDIDE`) and compared with the
@@ -28,7 +28,6 @@ cd "$(dirname "$0")/.."
 . scripts/lib/display.sh
 . scripts/lib/wine.sh
 . scripts/lib/checks.sh
-. scripts/lib/windows-forecast.sh
 
 leg=windows-desktop
 exe=${1:-}
@@ -42,8 +41,18 @@ fi
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 shots=${SELVORA_SHOTS:-build/windows-desktop}
 mkdir -p "$shots"
-wf_session "$(basename "$exe")" windows-desktop || { checks_summary "$leg"; exit 1; }
-work=$WF_WORK
+logs=${SELVORA_TEST_LOGS:-build/test-logs}/windows-desktop
+rm -rf "$logs"
+mkdir -p "$logs"
+reader=$PWD/build/windows-outside/read_window.exe
+if ! check "our window reader tests/outside/read_window.cpp builds" wine_build_tool tests/outside/read_window.cpp "$reader"; then
+  checks_summary "$leg"
+  exit 1
+fi
+private_work windows-desktop
+trap 'wine_stop; end_private_work' EXIT
+work=$WORK
+if have_german_locale; then export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8; fi
 
 mkdir "$work/prefix"
 if ! check "a new Wine prefix" new_wine_prefix "$work/prefix" 96; then
@@ -51,10 +60,14 @@ if ! check "a new Wine prefix" new_wine_prefix "$work/prefix" 96; then
   exit 1
 fi
 
-# start_program DPI SCREEN: starts the program at DPI on a new X server; true once
-# its window is there, told DPI and with the design's client area scaled.
-start_program() {
-  local dpi=$1 screen=$2
+# on_program DPI SCREEN ACTION ARG...: starts the program at DPI on a new X
+# server, drives it (tests/outside/drive.py wine ACTION ARG...), then ends the
+# program, the prefix's processes and the X server. What the program and
+# Wine said is kept in $logs, and the prefix's processes and the X windows at
+# the end where a check failed.
+on_program() {
+  local dpi=$1 screen=$2 status=0
+  shift 2
   echo "--- $dpi dpi ---"
   wine_set_dpi "$dpi"
   mkdir -p "$work/x-$dpi"
@@ -62,57 +75,36 @@ start_program() {
     check "Xvfb starts" false
     return 1
   fi
-  "$WINE64" "$exe" >"$work/app-$dpi.log" 2>&1 &
-  WF_APP=$!
-  wf_reader_start
-  if ! check "the window appears ($WF_EXE)" wf_wait_window 30; then
-    cat "$work/app-$dpi.log"
-    return 1
-  fi
-  wf_eventually '[ "$wf_dpi" = "$dpi" ] && [ "$wf_cw" = "$(wf_px 726)" ] && [ "$wf_ch" = "$(wf_px 658)" ]'
-  check "the program is told $dpi dpi and its client area is 726 x 658 scaled to it ($wf_cw x $wf_ch)" \
-    '[ "$wf_dpi" = "$dpi" ] && [ "$wf_cw" = "$(wf_px 726)" ] && [ "$wf_ch" = "$(wf_px 658)" ]'
-}
-
-# stop_program: ends the program, the prefix's processes and the X server.
-stop_program() {
-  [ -n "$WF_APP" ] && kill "$WF_APP" 2>/dev/null
-  [ -n "$WF_APP" ] && wait "$WF_APP" 2>/dev/null
-  WF_APP=
-  wf_reader_stop
+  WINEDEBUG=$WINE_LOG_CHANNELS "$WINE64" "$exe" >>"$logs/app-$dpi.log" 2>&1 &
+  APP_PID=$!
+  python3 tests/outside/drive.py wine "$@" --name "$dpi dpi" --dpi "$dpi" --wine "$WINE64" \
+    --reader "$reader" --exe "$(basename "$exe")" || status=1
+  check "the run at $dpi dpi (tests/outside/drive.py, checks above)" [ "$status" = 0 ]
+  [ "$status" = 0 ] || wine_keep_state "$logs/state-$dpi.txt"
+  kill "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null
+  APP_PID=
   wine_stop
   kill "$XVFB_PID" 2>/dev/null
   wait "$XVFB_PID" 2>/dev/null
   XVFB_PID=
 }
+result() { sed -n "s/^$1=//p" "$work/result" 2>/dev/null; }
 
 # 96 dpi: a whole forecast, then this month and the forecast's month again.
-if start_program 96 1024x768x24; then
-  wf_forecast Anna
-  wf_shot "$shots/windows-screenshot.png"
-  wf_recall
-fi
-stop_program
+on_program 96 1024x768x24 forecast Anna --result "$work/result" --shot "$shots/windows-screenshot.png"
 # 144 dpi, a new run in the same prefix: the same name and month bring back
 # the stored forecast, read from the registry by a new process.
-if start_program 144 1600x1200x24; then
-  wf_fill_in Anna
-  wf_recalled
-  wf_shot "$shots/windows-screenshot@1.5x.png"
-fi
-stop_program
+on_program 144 1600x1200x24 recalled Anna "$(result DIGITS)" --shot "$shots/windows-screenshot@1.5x.png"
 # The registry views: the program reads the 32-bit view only.
+key='HKLM\SOFTWARE\DERIVIDIDE'
+label=$(python3 -c 'import sys; sys.path.insert(0, "tests/outside"); from design import Design; print(Design().month_label(1))')
 planted=876543210012345678
 decoy=000000000111111111
-"$WINE64" reg add "$WF_KEY" /v "Bernd$(wf_month_label 1)" /t REG_SZ /d "$planted" /reg:32 /f >/dev/null 2>&1
-"$WINE64" reg add "$WF_KEY" /v "Bernd$(wf_month_label 1)" /t REG_SZ /d "$decoy" /reg:64 /f >/dev/null 2>&1
-if start_program 96 1024x768x24; then
-  wf_fill_in Bernd
-  WF_DIGITS=$planted
-  wf_recalled
-fi
-stop_program
-check "the 64-bit view holds only the forecast planted there, unchanged ($(wf_stored_64 | tr '\n' ' '))" \
-  '[ "$(wf_stored_64)" = "Bernd$(wf_month_label 1)=$decoy" ]'
-echo "screenshots: $shots/windows-screenshot.png, $shots/windows-screenshot@1.5x.png"
+"$WINE64" reg add "$key" /v "Bernd$label" /t REG_SZ /d "$planted" /reg:32 /f >/dev/null 2>&1
+"$WINE64" reg add "$key" /v "Bernd$label" /t REG_SZ /d "$decoy" /reg:64 /f >/dev/null 2>&1
+on_program 96 1024x768x24 recalled Bernd "$planted"
+check "the 64-bit view holds only the forecast planted there, unchanged ($(wine_reg_values "$key" /reg:64 | tr '\n' ' '))" \
+  '[ "$(wine_reg_values "$key" /reg:64)" = "Bernd$label=$decoy" ]'
+echo "screenshots: $shots/windows-screenshot.png, $shots/windows-screenshot@1.5x.png; logs: $logs"
 checks_summary "$leg"

@@ -40,6 +40,22 @@ wine_set_dpi() {
   "$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 
+# What Wine says of the programs the legs start, kept beside their output:
+# its errors, process starts and the libraries loaded (enough to see where a
+# start stopped, little enough not to slow it).
+WINE_LOG_CHANNELS=err+all,+process,+loaddll
+
+# wine_keep_state FILE: the prefix's processes and the X server's windows as
+# they are now, for a run that failed.
+wine_keep_state() {
+  {
+    echo "--- processes"
+    ps -eo pid,ppid,etimes,stat,pcpu,args | grep -iE 'wine|\.exe' | grep -v grep
+    echo "--- X windows on $DISPLAY"
+    xwininfo -root -tree 2>&1 | head -n 60
+  } >"$1" 2>&1
+}
+
 # wine_stop: ends every process of the prefix and waits for its server.
 wine_stop() {
   "$WINESERVER" -k 2>/dev/null

@@ -497,6 +497,20 @@ class Wine:
     def windows(self):
         return None
 
+    def shot(self, path, exe):
+        """The program's X window (menu bar and client area; bare Xvfb has no
+        window manager to draw a frame) as a PNG."""
+        if not self.read():
+            return
+        found = run("xdotool", "search", "--onlyvisible", "--class", exe, text=True).stdout.split()
+        if not found:
+            return
+        g = dict(line.split("=", 1) for line in run("xdotool", "getwindowgeometry", "--shell", found[0],
+                                                      text=True).stdout.split())
+        x, top = self.snap["ox"], self.snap["oy"] - (int(g["HEIGHT"]) - self.snap["ch"])
+        run("import", "-window", "root", "-crop",
+            f"{self.snap['cw']}x{self.snap['oy'] + self.snap['ch'] - top}+{x}+{top}", "+repage", path)
+
 
 def unescape(s):
     return re.sub(r"\\(.)", lambda m: {"t": "\t", "r": "\r", "n": "\n"}.get(m.group(1), m.group(1)), s)
@@ -660,6 +674,7 @@ def main():
     p.add_argument("--window-seconds", type=float, default=30, help="how long to wait for the window (wine)")
     p.add_argument("--process", help="the executable the window must belong to (wine)")
     p.add_argument("--result", help="a file for what the forecast left: LABEL and DIGITS lines (wine)")
+    p.add_argument("--shot", help="a PNG of the window at the end (wine)")
     p.add_argument("--name", default="outside")
     a = p.parse_args()
     check = Checks(a.name)
@@ -795,6 +810,8 @@ def wine_action(ui, a, check):
         recalled(ui, check, a.args[0], a.args[1])
     else:
         raise SystemExit(f"drive.py: no wine action {a.action}")
+    if a.shot:
+        ui.shot(a.shot, a.exe)
     return check.finish()
 
 
