@@ -33,7 +33,9 @@ targets=(bench_spawn bench_startup_selvora bench_startup_bare bench_first_hover 
 # The benchmarks are off in a plain configure: turned on here, in an existing
 # tree too (a new one is the test preset's, as the linux leg's).
 configure_and_build() {
-  if [ -f "$build/CMakeCache.txt" ]; then
+  if grep -qx 'SELVORA_BENCH:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+    : # the test preset's tree has them (and may be running its tests: no new configure)
+  elif [ -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -DSELVORA_BENCH=ON || return 1
   else
     cmake --preset test -B "$build" -DSELVORA_BENCH=ON || return 1

@@ -2,11 +2,10 @@
 # Builds the two fuzz targets with clang (fuzz/, a project of its own) and
 # runs every saved input once: the seeds in fuzz/corpus/* and the inputs kept
 # in fuzz/crashes/*. No fuzzing (fuzz/run.sh does that). An input that
-# crashes, leaks or trips a sanitizer fails. Ends with
-# "fuzz-replay: N passed, N failed".
+# crashes, leaks or trips a sanitizer fails, and so does a run without any
+# input. Ends with ctest's summary line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-. scripts/lib/counts.sh
 
 build=build/fuzz
 if ! CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DSELVORA_FUZZ=ON >/dev/null ||
@@ -15,14 +14,5 @@ if ! CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DSELVORA_FUZZ=ON >
   exit 1
 fi
 
-# Each input is one ctest test (see fuzz/CMakeLists.txt).
-log=$build/replay.log
-ctest --test-dir "$build" --output-on-failure -j2 2>&1 | tee "$log"
-status=${PIPESTATUS[0]}
-if ! counts=$(test_counts "$log"); then
-  echo "fuzz-replay: no input was replayed"
-  exit 1
-fi
-read -r good bad <<<"$counts"
-echo "fuzz-replay: $good passed, $bad failed"
-exit "$status"
+# Each input is one ctest test (see fuzz/CMakeLists.txt); none at all fails.
+ctest --test-dir "$build" --output-on-failure -j2 --no-tests=error

@@ -8,7 +8,10 @@
 #     the Start menu, and an entry under installed programs (the registry's
 #     Uninstall key);
 #   - the program started through that shortcut shows its window and saves one
-#     whole forecast, driven with xdotool (scripts/lib/windows-forecast.sh);
+#     whole forecast, driven with xdotool (tests/outside/drive.py's scenario
+#     over its Wine adapter); what the program and Wine said is kept in
+#     build/test-logs/windows-installer, and where the window did not show,
+#     the prefix's processes and the X windows at that moment;
 #   - a silent removal (msiexec /x {product code} /qn, what the entry's
 #     UninstallString runs) takes the files, the shortcut and the entry away
 #     and leaves the forecast in HKLM\SOFTWARE\DERIVIDIDE.
@@ -32,7 +35,6 @@ cd "$(dirname "$0")/.."
 . scripts/lib/display.sh
 . scripts/lib/wine.sh
 . scripts/lib/checks.sh
-. scripts/lib/windows-forecast.sh
 . scripts/lib/product.sh
 
 leg=windows-installer
@@ -55,10 +57,19 @@ if ! check "scripts/package-windows.sh builds the installer" '[ -f "$msi" ]'; th
   exit 1
 fi
 msi=$(cd "$(dirname "$msi")" && pwd)/$(basename "$msi")
-wf_session selvora.exe windows-installer || { checks_summary "$leg"; exit 1; }
-work=$WF_WORK
-# wf_session's exit handler replaced the one above.
+logs=${SELVORA_TEST_LOGS:-build/test-logs}/windows-installer
+rm -rf "$logs"
+mkdir -p "$logs"
+reader=$PWD/build/windows-outside/read_window.exe
+check "our window reader tests/outside/read_window.cpp builds" wine_build_tool tests/outside/read_window.cpp "$reader"
+private_work windows-installer
+trap 'wine_stop; end_private_work' EXIT
+work=$WORK
+if have_german_locale; then export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8; fi
+# The exit handler above replaced the signing folder's.
 if [ -n "$signing" ]; then mv "$signing"/* "$work/" && rmdir "$signing" && signing=$work; fi
+WF_KEY='HKLM\SOFTWARE\DERIVIDIDE'
+wf_stored() { wine_reg_values "$WF_KEY" /reg:32; }
 
 # --- Signatures -------------------------------------------------------------------
 # verified FILE: osslsigncode accepts FILE's signature, made with the
@@ -155,17 +166,17 @@ check "an entry under installed programs: Selvora, $(entry_value Publisher), $(e
   '[ -n "$product_code" ] && [ "$(entry_value Publisher)" = "$publisher" ] && [ "$(entry_value DisplayVersion)" = "$version" ] && [[ "$(entry_value UninstallString)" == *"/X$product_code"* ]]'
 
 # --- Use --------------------------------------------------------------------------
-"$WINE64" start /unix "$shortcut" >"$work/app.log" 2>&1
-wf_reader_start
-if check "started through its shortcut, the program shows its window" wf_wait_window 30; then
-  process=$(awk -F'\t' '$1 == "process" { print $2 }' "$WF_WORK/window.txt" | sed 's/\\\\/\\/g')
-  check "the window belongs to the installed program ($process)" \
-    '[ "${process,,}" = "c:\\program files\\selvora\\selvora.exe" ]'
-  wf_eventually '[ "$wf_cw" = "$(wf_px 726)" ] && [ "$wf_ch" = "$(wf_px 658)" ]'
-  wf_forecast Anna
+started=$SECONDS
+WINEDEBUG=$WINE_LOG_CHANNELS "$WINE64" start /unix "$shortcut" >"$logs/app.log" 2>&1
+echo "start returned $? after $((SECONDS - started)) s"
+if check "started through its shortcut, the program shows its window and saves one forecast (checks above)" \
+  python3 tests/outside/drive.py wine forecast Anna --name shortcut --wine "$WINE64" --reader "$reader" \
+  --exe selvora.exe --process 'C:\Program Files\Selvora\selvora.exe' --result "$work/result"; then :; else
+  wine_keep_state "$logs/state.txt"
+  echo "the program's and Wine's logs: $logs"
 fi
+result() { sed -n "s/^$1=//p" "$work/result" 2>/dev/null; }
 saved=$(wf_stored)
-wf_reader_stop
 wine_stop  # the program ends with the prefix's processes; its registry is written out
 
 # --- Remove ---------------------------------------------------------------------
@@ -177,5 +188,5 @@ check "the entry under installed programs is gone" '[ -z "$(uninstall_entry)" ]'
 kept=$(wf_stored)
 echo "forecasts after removal: $kept"
 check "the saved forecast is still in HKLM\\SOFTWARE\\DERIVIDIDE, unchanged" \
-  '[ -n "$WF_DIGITS" ] && [ -n "$saved" ] && [ "$kept" = "$saved" ] && grep -qxF "Anna$WF_LABEL=$WF_DIGITS" <<<"$kept"'
+  '[ -n "$(result DIGITS)" ] && [ -n "$saved" ] && [ "$kept" = "$saved" ] && grep -qxF "Anna$(result LABEL)=$(result DIGITS)" <<<"$kept"'
 checks_summary "$leg"
