@@ -17,6 +17,8 @@
 #include <windows.h>
 #ifdef BARE_ELEMENTS
 #include <commctrl.h>
+
+#include "selvora_design.h"
 #endif
 
 namespace {
@@ -61,6 +63,11 @@ HWND Element(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, 
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return hwnd;
 }
+// An element at its place in the design.
+HWND Element(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, design::Rect r,
+             HFONT font) {
+  return Element(parent, cls, text, style, exStyle, r.x, r.y, r.width, r.height, font);
+}
 
 void Label(HWND parent, const wchar_t* text, int x, int y, HFONT font, bool visible = true) {
   HDC dc = GetDC(parent);
@@ -97,21 +104,20 @@ void AddElements(HWND form) {
       Label(form, L"- ? -", x + 220, y + 8 + a * 32, bold);
     }
   }
-  Label(form, L"Stimmungsparameter: 1 = schlecht, 10 = bestens", 24, 8, font);
-  Label(form, L"v1.0", 677, 8, font);
-  Label(form, L"Ihr Geburtsdatum:", 32, 576, font);
-  Label(form, L"Ihr Vorname:", 256, 576, font);
-  Label(form, L"Vorhersage f\u00fcr Monat:", 408, 576, font);
-  Label(form, L"5", 634, 493, font, false);
+  Label(form, L"Stimmungsparameter: 1 = schlecht, 10 = bestens", design::kLabel41.x, design::kLabel41.y, font);
+  Label(form, L"v1.0", design::kLabel42.x, design::kLabel42.y, font);
+  Label(form, L"Ihr Geburtsdatum:", design::kLabel1.x, design::kLabel1.y, font);
+  Label(form, L"Ihr Vorname:", design::kLabel2.x, design::kLabel2.y, font);
+  Label(form, L"Vorhersage f\u00fcr Monat:", design::kLabel3.x, design::kLabel3.y, font);
+  Label(form, L"5", design::kLabel40.x, design::kLabel40.y, font, false);
   Element(form, L"Filled", L"", 0, 0, 600, 440, 120, 120, font);
   Element(form, L"Filled", L"", 0, 0, 600, 440, 120, 120, font);
-  Element(form, L"BUTTON", L"Berechnen", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, 0, 597, 558, 102, 58,
-          font);
-  Element(form, MONTHCAL_CLASSW, L"", 0, 0, 24, 446, 191, 154, font);
-  Element(form, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 32, 595, 153, 21, font);
-  Element(form, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 256, 595, 121, 21, font);
-  Element(form, MONTHCAL_CLASSW, L"", 0, 0, 400, 446, 191, 154, font);
-  Element(form, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 408, 595, 161, 21, font);
+  Element(form, L"BUTTON", L"Berechnen", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, 0, (design::kBitBtn1), font);
+  Element(form, MONTHCAL_CLASSW, L"", 0, 0, (design::kMonthCalendar1), font);
+  Element(form, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, (design::kEdit1), font);
+  Element(form, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, (design::kEdit2), font);
+  Element(form, MONTHCAL_CLASSW, L"", 0, 0, (design::kMonthCalendar2), font);
+  Element(form, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, (design::kEdit3), font);
 }
 #endif
 
@@ -129,7 +135,7 @@ int main() {
   if (!RegisterClassExW(&wc)) return 1;
 
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  RECT r{0, 0, 726, 658};
+  RECT r{0, 0, design::kClientWidth, design::kClientHeight};
   AdjustWindowRectEx(&r, style, TRUE, 0);
   const int width = r.right - r.left, height = r.bottom - r.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;

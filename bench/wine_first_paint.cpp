@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "selvora_design.h"
+
 namespace {
 
 double Now() {
@@ -78,17 +80,20 @@ unsigned Luma(unsigned long pixel) {
   return (((pixel >> 16) & 0xff) * 3 + ((pixel >> 8) & 0xff) * 6 + (pixel & 0xff)) / 10;
 }
 
-// The legend "Stimmungsparameter: ..." at client 24,8 (230 x 13) shows dark
-// text, and bare background beside it (client 300,10) is light.
+// The legend "Stimmungsparameter: ..." shows dark text where its ink lies,
+// and bare background beside it is light.
 bool LegendPainted(Display* display, const Found& w) {
-  const int clientTop = w.y + w.height - 658;
-  XImage* image = XGetImage(display, DefaultRootWindow(display), w.x, clientTop, 320, 24, AllPlanes, ZPixmap);
+  const int clientTop = w.y + w.height - design::kClientHeight;
+  constexpr auto ink = design::kLegendInk;
+  constexpr auto bare = design::kLegendBare;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), w.x, clientTop, bare.x + 20, ink.y + ink.height + 3,
+                            AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   int dark = 0;
-  for (int y = 8; y < 21; ++y)
-    for (int x = 24; x < 254; ++x)
+  for (int y = ink.y; y < ink.y + ink.height; ++y)
+    for (int x = ink.x; x < ink.x + ink.width; ++x)
       if (Luma(XGetPixel(image, x, y)) < 90) ++dark;
-  const bool light = Luma(XGetPixel(image, 300, 10)) > 200;
+  const bool light = Luma(XGetPixel(image, bare.x, bare.y)) > 200;
   XDestroyImage(image);
   return light && dark > 100;
 }
