@@ -1,10 +1,12 @@
 // The floor for start-up: a bare Qt main window with the program's window
-// size (726 x 658 client area below a menu bar with two menus), shown and
+// size (the design's client area below a menu bar with two menus), shown and
 // ended on its first paint (quit_on_first_paint.cpp), exactly as
 // bench_startup_selvora ends.
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+
+#include "selvora_design.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -16,7 +18,7 @@ int main(int argc, char** argv) {
   QMenu* about = window.menuBar()->addMenu(QStringLiteral("Über"));
   about->addAction(QStringLiteral("Homepage"));
   about->addAction(QStringLiteral("Copyright"));
-  window.resize(726, 658 + window.menuBar()->sizeHint().height());
+  window.resize(design::kClientWidth, design::kClientHeight + window.menuBar()->sizeHint().height());
   window.show();
   return QApplication::exec();
 }

@@ -22,13 +22,11 @@ import time
 
 import pyatspi
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "outside"))
+from design import Design  # noqa: E402
+
 # Score captions in category order, as the score labels start their names.
-CAPTIONS = [
-    "Partnerschaft:", "Liebe:", "Glück:", "Familie:", "Kinder:", "Partner:",
-    "Kollegen:", "Kommunikation:", "Freundschaft:", "Vermögen:", "Auto:",
-    "Beruf:", "Karriere:", "Verdienst:", "Urlaub:", "Spass:", "Unterhaltung:",
-    "Party:",
-]
+CAPTIONS = Design().captions
 
 # Named elements of the window: (role, name).
 NAMED = [
