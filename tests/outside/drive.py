@@ -129,10 +129,50 @@ class RegistryStore:
         check(f"the 64-bit view's {self.KEY} holds no forecast ({other})", not other)
 
 
-# --- X11 (the Qt program through xdotool) ----------------------------------------------
-class X11:
+# --- The adapters ----------------------------------------------------------------------
+class Adapter:
+    """What every adapter answers; where it cannot read texts (only pixels),
+    text() and enabled() say None and readable is False."""
+
     toolkit = "qt"
     readable = False
+
+    def text(self, element):
+        return None
+
+    def enabled(self, element):
+        return None
+
+    def windows(self):
+        return None
+
+    def fresh(self):
+        """The adapter after a new look at the window (where looks are snapshots)."""
+        return self
+
+    def calendar_click(self, calendar, spot):
+        x, y, w, _ = DESIGN.rect(calendar)
+        dx, dy = DESIGN.spot(self.toolkit, spot)
+        self.click(x + (w + dx if dx < 0 else dx), y + dy)
+
+
+class Xdotool(Adapter):
+    """Pointer and keys through xdotool at screen(x, y); xdotool returns once
+    the X server has the pointer there."""
+
+    def move(self, x, y):
+        run("xdotool", "mousemove", "--sync", *map(str, self.screen(x, y)))
+
+    def click(self, x, y):
+        self.move(x, y)
+        run("xdotool", "click", "1")
+
+    def type(self, text):
+        run("xdotool", "type", "--delay", "40", text)
+
+
+# --- X11 (the Qt program through xdotool) ----------------------------------------------
+class X11(Xdotool):
 
     def __init__(self, scale_pct=100):
         self.scale_pct = scale_pct
@@ -162,21 +202,6 @@ class X11:
     def screen(self, x, y):
         return self.ox + self.px(x), self.oy + self.px(y)
 
-    def move(self, x, y):
-        run("xdotool", "mousemove", "--sync", *map(str, self.screen(x, y)))
-
-    def click(self, x, y):
-        self.move(x, y)
-        run("xdotool", "click", "1")
-
-    def type(self, text):
-        run("xdotool", "type", "--delay", "40", text)
-
-    def calendar_click(self, calendar, spot):
-        x, y, w, _ = DESIGN.rect(calendar)
-        dx, dy = DESIGN.spot(self.toolkit, spot)
-        self.click(x + (w + dx if dx < 0 else dx), y + dy)
-
     def screen_area(self, area):
         x, y, w, h = DESIGN.area(area)
         return (*self.screen(x, y), self.px(w), self.px(h))
@@ -190,27 +215,16 @@ class X11:
         r = run("xdotool", "search", "--onlyvisible", "--class", "selvora", text=True)
         return len(r.stdout.split())
 
-    def text(self, element):
-        return None
-
-    def enabled(self, element):
-        return None
-
-    def fresh(self):
-        return self
-
     def shot(self, path):
         run("import", "-window", "root", "-crop", f"{self.px(DESIGN.client[0])}x{self.wh}+{self.wx}+{self.wy}", path)
 
 
 # --- Weston (the Qt program on Wayland, through the compositor's seat) ---------------
-class Weston:
+class Weston(Adapter):
     """The selvora-input module's FIFOs on descriptors 3 (commands) and 4
     (replies), as scripts/lib/weston.sh opens them. Positions on the output
     are logical pixels; shots are in the output's own pixels (scale x)."""
 
-    toolkit = "qt"
-    readable = False
     APP_ID = "io.github.selvora.Selvora"
 
     def __init__(self, scale, shots):
@@ -296,8 +310,6 @@ class Weston:
     def type(self, text):
         self.cmd("type", text)
 
-    calendar_click = X11.calendar_click
-
     def grab(self, rect, name):
         """A client rectangle as the output last drew it: (width, height, pixels)."""
         x, y, w, h = rect
@@ -319,15 +331,6 @@ class Weston:
     def windows(self):
         return sum(1 for line in self.listing() if line.startswith("window "))
 
-    def text(self, element):
-        return None
-
-    def enabled(self, element):
-        return None
-
-    def fresh(self):
-        return self
-
 
 def read_ppm(path):
     """A binary PPM (8 bits a channel): width, height and the pixel bytes."""
@@ -345,7 +348,7 @@ def differing(a, b):
 
 
 # --- Wine (the Win32 program through xdotool and our window reader) -----------------
-class Wine:
+class Wine(Xdotool):
     toolkit = "win32"
     readable = True
     # What look() reads for each area: the element it is about.
@@ -471,16 +474,8 @@ class Wine:
         return self.snap["ox"] + self.px(x), self.snap["oy"] + self.px(y)
 
     def move(self, x, y):
-        if not (self.snap or self.read()):
-            return
-        run("xdotool", "mousemove", "--sync", *map(str, self.screen(x, y)))
-
-    def click(self, x, y):
-        self.move(x, y)
-        run("xdotool", "click", "1")
-
-    def type(self, text):
-        run("xdotool", "type", "--delay", "40", text)
+        if self.snap or self.read():
+            super().move(x, y)
 
     def calendar_click(self, calendar, spot):
         """The calendar may be larger than its design size (its layout follows the font)."""
@@ -493,9 +488,6 @@ class Wine:
         x = width - self.px(-dx) if dx < 0 else self.px(dx)
         run("xdotool", "mousemove", "--sync", str(self.snap["ox"] + left + x), str(self.snap["oy"] + top + self.px(dy)))
         run("xdotool", "click", "1")
-
-    def windows(self):
-        return None
 
     def shot(self, path, exe):
         """The program's X window (menu bar and client area; bare Xvfb has no
@@ -530,17 +522,35 @@ class Forecast:
         self.label, self.digits, self.shown = None, None, None
 
 
-def fill_in(ui, check, name, idle=None):
-    """Hover the birth-date field (its calendar opens), click a day of its third
-    week, cross the bare window (it closes), type the name, hover the month
-    field, click its next-month arrow, move out over the bare window. Returns
-    the idle looks, taken with every calendar closed, and the month label."""
+IDLE_AREAS = ("cal1_top", "cal2_top", "edit1", "edit2", "edit3", "scores", "clock")
+
+
+def fill_in(ui, check, name):
+    """The birth date and name (fill_in_person), then the month: hover the
+    month field, click its next-month arrow, move out over the bare window.
+    Returns the idle looks and the month label."""
+    idle = fill_in_person(ui, check, name)
     label = DESIGN.month_label(1)
+    ui.move(*DESIGN.point("edit3"))
+    check("hovering the month field opens the forecast calendar", wait_until(lambda: ui.look("cal2_top") != idle["cal2_top"]))
+    ui.move(*DESIGN.point("into_cal2"))
+    ui.calendar_click("MonthCalendar2", "next_month")
     ui.move(*DESIGN.point("bare"))
-    idle = idle or {a: ui.look(a) for a in ("cal1_top", "cal2_top", "edit1", "edit2", "edit3", "scores", "clock")}
-    looks = lambda a, want: lambda: (ui.look(a) == idle[a]) == (want == "same")  # noqa: E731
+    picked = wait_until(lambda: ui.look("cal2_top") == idle["cal2_top"] and
+                        (ui.look("edit3") == label if ui.readable else ui.look("edit3") != idle["edit3"]))
+    check(f"the next month picked: Edit3 shows '{ui.text('Edit3')}', expected '{label}', and the calendar closes"
+          if ui.readable else "the month pick writes the month label into Edit3, and the calendar closes", picked)
+    return idle, label
+
+
+def fill_in_person(ui, check, name):
+    """Hover the birth-date field (its calendar opens), click a day of its third
+    week, cross the bare window (it closes), type the name. Returns the idle
+    looks, taken first, with every calendar closed."""
+    ui.move(*DESIGN.point("bare"))
+    idle = {a: ui.look(a) for a in IDLE_AREAS}
     ui.move(*DESIGN.point("edit1"))
-    check("hovering the birth-date field opens its calendar", wait_until(looks("cal1_top", "changed")))
+    check("hovering the birth-date field opens its calendar", wait_until(lambda: ui.look("cal1_top") != idle["cal1_top"]))
     if ui.readable:
         c = ui.fresh().child("MonthCalendar1")
         _, _, w, h = c["rect"] if c else (0, 0, 0, 0)
@@ -549,28 +559,19 @@ def fill_in(ui, check, name, idle=None):
               w >= ui.px(dw) and h >= ui.px(dh))
     ui.move(*DESIGN.point("into_cal1"))
     ui.calendar_click("MonthCalendar1", "third_week_day")
-    shown = wait_until(looks("edit1", "changed"))
+    shown = wait_until(lambda: ui.look("edit1") != idle["edit1"])
     date = ui.fresh().text("Edit1") if ui.readable else ""
     check(f"a day clicked in the calendar writes the birth date into Edit1 ('{date}')" if ui.readable else
           "a day clicked in the calendar writes the birth date into Edit1",
           shown and (not ui.readable or re.fullmatch(r"[0-9]{1,4}[./-][0-9]{1,2}[./-][0-9]{1,4}", date or "")))
     ui.move(*DESIGN.point("beside_edit1"))
-    check("crossing the bare window closes the calendar", wait_until(looks("cal1_top", "same")))
+    check("crossing the bare window closes the calendar", wait_until(lambda: ui.look("cal1_top") == idle["cal1_top"]))
     ui.click(*DESIGN.point("edit2"))
     ui.type(name)
-    shown = wait_until(lambda: ui.look("edit2") == name if ui.readable else looks("edit2", "changed")())
+    shown = wait_until(lambda: ui.look("edit2") == name if ui.readable else ui.look("edit2") != idle["edit2"])
     check(f"the first name typed reaches Edit2 ('{ui.text('Edit2')}')" if ui.readable else
           "the first name typed reaches Edit2", shown)
-    ui.move(*DESIGN.point("edit3"))
-    check("hovering the month field opens the forecast calendar", wait_until(looks("cal2_top", "changed")))
-    ui.move(*DESIGN.point("into_cal2"))
-    ui.calendar_click("MonthCalendar2", "next_month")
-    ui.move(*DESIGN.point("bare"))
-    picked = wait_until(lambda: looks("cal2_top", "same")() and
-                        (ui.look("edit3") == label if ui.readable else looks("edit3", "changed")()))
-    check(f"the next month picked: Edit3 shows '{ui.text('Edit3')}', expected '{label}', and the calendar closes"
-          if ui.readable else "the month pick writes the month label into Edit3, and the calendar closes", picked)
-    return idle, label
+    return idle
 
 
 def forecast(ui, store, check, name):
@@ -709,7 +710,7 @@ def x11_action(ui, a, check):
         return 0 if check.failed == 0 else 1
     if act == "person":
         # The first steps alone, birth date and name; the month calendar closed.
-        person_only(ui, check, args[0])
+        fill_in_person(ui, check, args[0])
         return 0 if check.failed == 0 else 1
     if act == "open-month":
         idle = ui.look("cal2_top")
@@ -770,21 +771,6 @@ def painted(ui):
     r = run("import", "-window", "root", "-crop", f"1x1+{sx}+{sy}", "-depth", "8", "-format",
             "%[fx:int(255*min(r,min(g,b)))]", "info:", text=True)
     return r.returncode == 0 and r.stdout.strip().isdigit() and int(r.stdout) > 200
-
-
-def person_only(ui, check, name):
-    ui.move(*DESIGN.point("bare"))
-    idle = {a: ui.look(a) for a in ("cal1_top", "edit1")}
-    ui.move(*DESIGN.point("edit1"))
-    check("hovering the birth-date field opens its calendar", wait_until(lambda: ui.look("cal1_top") != idle["cal1_top"]))
-    ui.move(*DESIGN.point("into_cal1"))
-    ui.calendar_click("MonthCalendar1", "third_week_day")
-    check("a day clicked in the calendar writes the birth date into Edit1",
-          wait_until(lambda: ui.look("edit1") != idle["edit1"]))
-    ui.move(*DESIGN.point("beside_edit1"))
-    check("crossing the bare window closes the calendar", wait_until(lambda: ui.look("cal1_top") == idle["cal1_top"]))
-    ui.click(*DESIGN.point("edit2"))
-    ui.type(name)
 
 
 def wine_action(ui, a, check):
