@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The Selvora program on a running Weston, driven through the compositor's
 seat (drive.py's Weston adapter): start and first frame, the hover calendars,
-a whole forecast (drive.py's scenario) and two clean ends; or, with --short,
-start, first frame, one calendar and an end (the run at another scale).
+a whole forecast (drive.py's scenario) and the compositor's close request
+(part window); a start ended from the menu (part menu); start, first frame,
+one calendar and an end (part short, the run at another scale).
 
-  wayland.py BINARY --scale N --hive FILE --shots DIR --log FILE [--short]
+  wayland.py BINARY --part window|menu|short --scale N --hive FILE --shots DIR --log FILE
 
 Needs the compositor that scripts/lib/weston.sh starts: its module's FIFOs
 on descriptors 3 and 4, WAYLAND_DISPLAY and XDG_RUNTIME_DIR exported.
@@ -160,9 +161,9 @@ def main():
     p.add_argument("--hive", required=True)
     p.add_argument("--shots", required=True)
     p.add_argument("--log", required=True)
-    p.add_argument("--short", action="store_true")
+    p.add_argument("--part", choices=["window", "menu", "short"], required=True)
     a = p.parse_args()
-    check = Checks("wayland" if a.scale == 1 else f"wayland at scale {a.scale}")
+    check = Checks(f"wayland, {a.part}, at scale {a.scale}")
     prefix = "" if a.scale == 1 else f"at scale {a.scale} "
     ui = Weston(a.scale, a.shots)
     progs = []
@@ -173,34 +174,32 @@ def main():
               f"a {DESIGN.client[0]}-wide client area)", mapped)
         if not mapped:
             print("--- windows on the compositor", *ui.listing(), sep="\n")
-            return check.finish()
-        print(f"time: window mapped {int((time.monotonic() - prog.started) * 1000)} ms after start; shell placed it "
-              f"at {ui.window['x']},{ui.window['y']} ({ui.window['w']}x{ui.window['h']})")
-        print(f"title as the compositor has it: '{ui.window['title']}'")
-        first_frame(ui, check, prefix)
-        if a.short:
-            ui.jump(*DESIGN.point("bare"))
-            idle = ui.look("cal1")
-            ui.move(*DESIGN.point("edit1"))
-            opened = wait_until(lambda: ui.look("cal1") not in (None, idle), 10, 0.1)
-            ui.move(*DESIGN.point("beside_edit1"))
-            closed = wait_until(lambda: ui.look("cal1") == idle, 10, 0.1)
-            check(f"{prefix}the birth-date calendar opens on its field and closes on bare background", opened and closed)
+        elif a.part == "menu":
+            end_by_menu(ui, check, prog)
         else:
-            hover_calendars(ui, check)
-            forecast(ui, HiveStore(a.hive), check, "Anna")
-            ui.snapshot("forecast")
-        # The compositor's own close request (what a shell's close command sends).
-        reply = ui.cmd("close", *ui.output(*DESIGN.point("bare")))
-        status = prog.end()
-        check(f"{prefix}the compositor's close request ends the program with status 0 ({reply}; status {status})",
-              status == 0)
-        if not a.short:
-            check("its window is gone from the compositor", ui.find_window() is None)
-            prog, mapped = launch(ui, a.binary, a.log)
-            progs.append(prog)
-            if check("the program starts a second time", mapped):
-                end_by_menu(ui, check, prog)
+            print(f"time: window mapped {int((time.monotonic() - prog.started) * 1000)} ms after start; shell placed "
+                  f"it at {ui.window['x']},{ui.window['y']} ({ui.window['w']}x{ui.window['h']})")
+            print(f"title as the compositor has it: '{ui.window['title']}'")
+            first_frame(ui, check, prefix)
+            if a.part == "short":
+                ui.jump(*DESIGN.point("bare"))
+                idle = ui.look("cal1")
+                ui.move(*DESIGN.point("edit1"))
+                opened = wait_until(lambda: ui.look("cal1") not in (None, idle), 10, 0.1)
+                ui.move(*DESIGN.point("beside_edit1"))
+                closed = wait_until(lambda: ui.look("cal1") == idle, 10, 0.1)
+                check(f"{prefix}the birth-date calendar opens on its field and closes on bare background",
+                      opened and closed)
+            else:
+                hover_calendars(ui, check)
+                forecast(ui, HiveStore(a.hive), check, "Anna")
+                ui.snapshot("forecast")
+            # The compositor's own close request (what a shell's close command sends).
+            reply = ui.cmd("close", *ui.output(*DESIGN.point("bare")))
+            status = prog.end()
+            check(f"{prefix}the compositor's close request ends the program with status 0 ({reply}; "
+                  f"status {status})", status == 0)
+            check(f"{prefix}its window is gone from the compositor", ui.find_window() is None)
     except (TimeoutError, OSError) as e:
         check(f"{prefix}the compositor's input module answers ({e})", False)
     except Exception as e:  # a fault of the driver: a failure, said as such
