@@ -17,9 +17,9 @@
 #include <windows.h>
 #ifdef BARE_ELEMENTS
 #include <commctrl.h>
+#endif
 
 #include "selvora_design.h"
-#endif
 
 namespace {
 
