@@ -361,7 +361,7 @@ class Wine(Xdotool):
         # seconds on a busy machine, a look then costs milliseconds.
         self.reader = subprocess.Popen([wine, reader, "--serve", exe], stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.snap, self.dpi = None, 96
+        self.snap, self.dpi, self.answer = None, 96, "not asked yet"
 
     def close(self):
         if self.reader.poll() is None:
@@ -373,8 +373,10 @@ class Wine(Xdotool):
                 self.reader.wait()
 
     def read(self, seconds=20.0):
-        """A new snapshot of the window; None when it is not there."""
+        """A new snapshot of the window; None when it is not there. What the
+        reader last answered is kept in `answer`, for a failure's message."""
         if self.reader.poll() is not None:
+            self.answer = f"the reader has ended (status {self.reader.returncode})"
             return None
         self.reader.stdin.write(b"\n")
         self.reader.stdin.flush()
@@ -384,13 +386,17 @@ class Wine(Xdotool):
                 line, buf = buf.split(b"\n", 1)
                 line = line.decode("utf-8", "replace").rstrip("\r")
                 if line == "end":
-                    return self._parse(lines)
+                    snap = self._parse(lines)
+                    self.answer = "a window" if snap else "no such window"
+                    return snap
                 lines.append(line)
             left = end - time.monotonic()
             if left <= 0 or not select.select([fd], [], [], left)[0]:
+                self.answer = f"no answer within {seconds:g} s"
                 return None
             chunk = os.read(fd, 65536)
             if not chunk:
+                self.answer = "the reader closed its output"
                 return None
             buf += chunk
 
@@ -775,7 +781,11 @@ def painted(ui):
 
 def wine_action(ui, a, check):
     store = RegistryStore(a.wine)
-    if not check(f"the window appears ({a.exe})", ui.wait_window(a.window_seconds)):
+    started = time.monotonic()
+    shown = ui.wait_window(a.window_seconds)
+    waited = time.monotonic() - started
+    if not check(f"the window appears ({a.exe}; after {waited:.1f} s, the window reader's last answer: {ui.answer})",
+                 shown):
         return check.finish()
     if a.process:
         process = ui.snap.get("process", "")
