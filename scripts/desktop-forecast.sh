@@ -39,8 +39,8 @@ if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
 
 QT_SCALE_FACTOR=$scale "$binary" >"$logs/app.log" 2>&1 &
 APP_PID=$!
-if ! check "a Selvora window appears and draws its first frame" \
-  python3 tests/outside/drive.py x11 await-painted --scale "$scale"; then
+if ! check "a Selvora window appears" python3 tests/outside/drive.py x11 window --scale "$scale" ||
+  ! check "the window draws its first frame" python3 tests/outside/drive.py x11 await-painted --scale "$scale"; then
   cat "$logs/app.log"; checks_summary desktop; exit 1
 fi
 check "the whole forecast with the mouse and keyboard (tests/outside/drive.py, checks above)" \

@@ -47,7 +47,8 @@ hive=$XDG_DATA_HOME/selvora/machine-hive.sqlite3
 start_program() {
   "$binary" >"$WORK/app.log" 2>&1 &
   APP_PID=$!
-  drive await-painted || give_up "a Selvora window appears and draws its first frame"
+  drive window || give_up "a Selvora window appears"
+  drive await-painted || give_up "the window draws its first frame"
   # Every calendar closed: the forecast calendar's band as it then shows.
   drive grab cal2_top "$WORK/cal2_top.idle.ppm"
 }

@@ -23,7 +23,7 @@ key events in the order they came, so a step that needs an earlier step's
 effect waits until that effect is seen, never for a fixed while.
 
   drive.py x11 forecast NAME --hive FILE [--scale S] [--shots DIR]
-  drive.py x11 await-painted | fill NAME | person NAME | open-month | close-month FILE [--scale S]
+  drive.py x11 window | await-painted | fill NAME | person NAME | open-month | close-month FILE [--scale S]
   drive.py x11 click SPOT | move POINT | grab AREA FILE | screen-area AREA
   drive.py x11 pick next_month|previous_month AREA FILE  (prints the ms to the sight, and of one look)
   drive.py x11 await AREA same|changed FILE [--seconds N]  (prints the ms it took)
@@ -647,9 +647,10 @@ def pick_again(ui, check, idle, result):
     ui.calendar_click("MonthCalendar2", "next_month")
     again = wait_until(lambda: result.shown is not None and ui.look("scores") == result.shown and
                        (not ui.readable or ui.text("Edit3") == result.label))
-    check(f"the forecast's month again: '{ui.text('Edit3')}' shows the same digits, button disabled" if ui.readable
-          else "the second pick of the month shows the same digits, pixel for pixel",
-          again and ui.enabled("BitBtn1") is not True)
+    check(f"the forecast's month again: '{ui.text('Edit3')}' shows the same digits" if ui.readable
+          else "the second pick of the month shows the same digits, pixel for pixel", again)
+    if ui.readable:
+        check("the recalled forecast leaves the calculate button disabled", ui.enabled("BitBtn1") is False)
     ui.move(*DESIGN.point("bare"))
     wait_until(lambda: ui.look("cal2_top") == idle["cal2_top"])
 
@@ -708,6 +709,9 @@ def x11_action(ui, a, check):
         if a.shots:
             ui.shot(os.path.join(a.shots, "window.png"))
         return check.finish()
+    if act == "window":
+        # The constructor found it.
+        return 0
     if act == "await-painted":
         # The window has drawn its first frame: its light face at a spot of bare background.
         return 0 if wait_until(lambda: painted(ui), 20) else 1
