@@ -14,7 +14,7 @@ test_packages=(
   googletest libgtest-dev libbenchmark-dev sqlite3
   xvfb xauth xdotool x11-utils imagemagick openbox
   mingw-w64 wine64 wixl msitools clang libclang-rt-14-dev locales librsvg2-bin icoutils
-  desktop-file-utils appstream dpkg-dev file lintian osslsigncode python3-pyatspi at-spi2-core dbus-x11
+  desktop-file-utils appstream dpkg-dev file lintian osslsigncode softhsm2 libengine-pkcs11-openssl python3-pyatspi at-spi2-core dbus-x11
   weston libweston-10-dev
 )
 
