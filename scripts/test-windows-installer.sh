@@ -29,7 +29,8 @@
 #     (German), the File table carries the executable's version, the launch
 #     condition asks for 64-bit Windows 8.1, which a prefix posing as
 #     Windows 7 meets with a refusal, the entry's links, the icon's eight
-#     sizes, and the executable imports only DLLs every Windows has;
+#     sizes, the executable's resources all German, its manifest's version
+#     the product's, and it imports only DLLs every Windows has;
 #   - a rebuild of the same version installed over the first replaces it:
 #     one entry under installed programs, the new build's product code and
 #     file, and the forecast saved before is still there.
@@ -106,6 +107,10 @@ check "the entry's links: ARPURLINFOABOUT $(msi_property "$msi" ARPURLINFOABOUT)
   '[ "$(msi_property "$msi" ARPURLINFOABOUT)" = "$(product_define SELVORA_HOMEPAGE)" ] && [ "$(msi_property "$msi" ARPHELPLINK)" = "$(product_define SELVORA_SUPPORT)" ]'
 check "the program icon holds 16, 20, 24, 32, 40, 48, 64 and 256 pixels ($(ico_sizes resources/selvora.ico))" \
   '[ "$(ico_sizes resources/selvora.ico)" = "16 20 24 32 40 48 64 256" ]'
+check "every resource of selvora.exe is German (language $(exe_resource_languages build/windows-package/selvora.exe | tr '\n' ' '))" \
+  '[ "$(exe_resource_languages build/windows-package/selvora.exe)" = 1031 ]'
+check "the manifest names the version of CMakeLists.txt ($(exe_manifest_version build/windows-package/selvora.exe))" \
+  '[ "$(exe_manifest_version build/windows-package/selvora.exe)" = "$(product_version).0.0" ]'
 imports=$(exe_imports build/windows-package/selvora.exe | tr '\n' ' ')
 check "selvora.exe imports only DLLs of Windows itself, the C run-time msvcrt.dll among them ($imports)" \
   '[ "$imports" = "advapi32.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll " ]'

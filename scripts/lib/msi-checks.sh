@@ -67,3 +67,14 @@ ico_sizes() { identify -format '%w ' "$1" 2>/dev/null | sed 's/ $//'; }
 exe_imports() {
   x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort
 }
+
+# exe_resource_languages EXE: the languages of the executable's resources,
+# one a line, each once ("1031" for a German program).
+exe_resource_languages() { wrestool -l "$1" | sed -nE 's/.*--language=([0-9]+).*/\1/p' | sort -u; }
+
+# exe_manifest_version EXE: the version in the manifest's assemblyIdentity
+# of the program itself.
+exe_manifest_version() {
+  wrestool -x --raw --type=24 "$1" | tr -d '\r' |
+    sed -nE 's/.*<assemblyIdentity type="win32" name="Selvora" version="([^"]*)".*/\1/p'
+}
