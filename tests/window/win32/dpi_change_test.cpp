@@ -32,11 +32,11 @@ RECT PlaceOf(HWND child) {
   return r;
 }
 
-LONG FontHeightOf(HWND hwnd) {
+LOGFONTW FontOf(HWND hwnd) {
   auto* font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
   LOGFONTW logical{};
-  if (font == nullptr || GetObjectW(font, sizeof logical, &logical) == 0) return 0;
-  return logical.lfHeight;
+  if (font != nullptr) GetObjectW(font, sizeof logical, &logical);
+  return logical;
 }
 
 // The two bitmaps hold the same pixels.
@@ -117,7 +117,10 @@ class DpiChange : public WindowTest {
       EXPECT_EQ(at.top, Px(design.top, dpi));
       // The form's font at this scale; a picture has no font.
       if (impl.kind != ControlKind::Image) {
-        EXPECT_EQ(FontHeightOf(impl.hwnd), -Px(11, dpi));
+        const LOGFONTW font = FontOf(impl.hwnd);
+        EXPECT_EQ(font.lfHeight, -Px(11, dpi));
+        EXPECT_EQ(font.lfWeight, impl.bold ? FW_BOLD : FW_NORMAL);
+        EXPECT_STREQ(font.lfFaceName, L"Tahoma");
       }
       switch (impl.kind) {
         case ControlKind::Label:
