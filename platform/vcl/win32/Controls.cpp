@@ -439,7 +439,30 @@ LRESULT CALLBACK CalendarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
 // of its "today" line (MCM_GETMAXTODAYWIDTH). Windows' calendar fits the
 // design; Wine's needs 196 x 142 at 96 dpi and 280 x 237 at 144 dpi. It keeps
 // its place either way.
-void FitCalendar(TControlImpl& impl, bool place);
+SIZE CalendarSize(HWND calendar, SIZE design) {
+  SIZE size = design;
+  RECT minimum{};
+  if (SendMessageW(calendar, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&minimum))) {
+    size.cx = std::max<LONG>(size.cx, minimum.right - minimum.left);
+    size.cy = std::max<LONG>(size.cy, minimum.bottom - minimum.top);
+  }
+  size.cx = std::max<LONG>(size.cx, static_cast<LONG>(SendMessageW(calendar, MCM_GETMAXTODAYWIDTH, 0, 0)));
+  return size;
+}
+
+// Gives the calendar the size it needs at its design place, scaled (moved
+// there too when `place`), and lets the design size follow where it grew.
+void FitCalendar(TControlImpl& impl, bool place) {
+  const RECT r = impl.DeviceRect();
+  const SIZE design{r.right - r.left, r.bottom - r.top};
+  const SIZE size = CalendarSize(impl.hwnd, design);
+  if (place || size.cx != design.cx || size.cy != design.cy) {
+    SetWindowPos(impl.hwnd, nullptr, r.left, r.top, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (place ? 0 : SWP_NOMOVE));
+    impl.design.width = std::max(impl.design.width, -MulDiv(-size.cx, 96, impl.form->dpi));
+    impl.design.height = std::max(impl.design.height, -MulDiv(-size.cy, 96, impl.form->dpi));
+  }
+}
 
 }  // namespace
 
@@ -470,35 +493,6 @@ void win32::RescaleElement(TControlImpl& impl) {
   SetWindowPos(impl.hwnd, nullptr, r.left, r.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(impl.hwnd, nullptr, TRUE);
 }
-
-namespace {
-
-SIZE CalendarSize(HWND calendar, SIZE design) {
-  SIZE size = design;
-  RECT minimum{};
-  if (SendMessageW(calendar, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&minimum))) {
-    size.cx = std::max<LONG>(size.cx, minimum.right - minimum.left);
-    size.cy = std::max<LONG>(size.cy, minimum.bottom - minimum.top);
-  }
-  size.cx = std::max<LONG>(size.cx, static_cast<LONG>(SendMessageW(calendar, MCM_GETMAXTODAYWIDTH, 0, 0)));
-  return size;
-}
-
-// Gives the calendar the size it needs at its design place, scaled (moved
-// there too when `place`), and lets the design size follow where it grew.
-void FitCalendar(TControlImpl& impl, bool place) {
-  const RECT r = impl.DeviceRect();
-  const SIZE design{r.right - r.left, r.bottom - r.top};
-  const SIZE size = CalendarSize(impl.hwnd, design);
-  if (place || size.cx != design.cx || size.cy != design.cy) {
-    SetWindowPos(impl.hwnd, nullptr, r.left, r.top, size.cx, size.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE | (place ? 0 : SWP_NOMOVE));
-    impl.design.width = std::max(impl.design.width, -MulDiv(-size.cx, 96, impl.form->dpi));
-    impl.design.height = std::max(impl.design.height, -MulDiv(-size.cy, 96, impl.form->dpi));
-  }
-}
-
-}  // namespace
 
 TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, TDate designDate)
     : TControl(owner, std::move(name), NewImpl(owner, ControlKind::Calendar, bounds)) {
