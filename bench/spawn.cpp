@@ -87,6 +87,16 @@ bool RunOnce(Program& p, bool record, bool showOutput) {
 double Mean(const std::vector<double>& v) {
   return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
+// a / b with three decimals, or "n/a" where b is zero: a short run may use
+// no system time at all (the kernel counts it in whole ticks), and a ratio
+// over a zero reading is no figure.
+std::string Ratio(double a, double b) {
+  if (b == 0) return "n/a";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", a / b);
+  return text;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
@@ -154,13 +164,13 @@ int main(int argc, char** argv) {
     for (std::size_t second = first + 1; second < programs.size(); ++second) {
       const Program& a = programs[first];
       const Program& b = programs[second];
-      std::printf(
-          "ratio %s/%s time_mean=%.3f time_median=%.3f time_min=%.3f cpu_median=%.3f user_median=%.3f "
-          "system_median=%.3f rss_median=%.3f\n",
-          a.label.c_str(), b.label.c_str(), Mean(a.ms) / Mean(b.ms), Median(a.ms) / Median(b.ms),
-          *std::min_element(a.ms.begin(), a.ms.end()) / *std::min_element(b.ms.begin(), b.ms.end()),
-          Median(a.cpuMs) / Median(b.cpuMs), Median(a.userMs) / Median(b.userMs),
-          Median(a.systemMs) / Median(b.systemMs), Median(a.rssMiB) / Median(b.rssMiB));
+      std::printf("ratio %s/%s time_mean=%s time_median=%s time_min=%s cpu_median=%s user_median=%s "
+                  "system_median=%s rss_median=%s\n",
+                  a.label.c_str(), b.label.c_str(), Ratio(Mean(a.ms), Mean(b.ms)).c_str(),
+                  Ratio(Median(a.ms), Median(b.ms)).c_str(),
+                  Ratio(*std::min_element(a.ms.begin(), a.ms.end()), *std::min_element(b.ms.begin(), b.ms.end())).c_str(),
+                  Ratio(Median(a.cpuMs), Median(b.cpuMs)).c_str(), Ratio(Median(a.userMs), Median(b.userMs)).c_str(),
+                  Ratio(Median(a.systemMs), Median(b.systemMs)).c_str(), Ratio(Median(a.rssMiB), Median(b.rssMiB)).c_str());
     }
   }
   return 0;

@@ -57,7 +57,7 @@ check "bench_startup_selvora shows the window and ends on its first paint" logge
 check "bench_startup_bare shows its window and ends on its first paint" logged "$bin/bench_startup_bare"
 check "bench_spawn runs both once and reports their ratio" \
   logged bash -c "'$bin/bench_spawn' --runs 1 --warmup 0 selvora='$bin/bench_startup_selvora' bare='$bin/bench_startup_bare' \
-    | tee /dev/stderr | grep -q '^ratio selvora/bare time_mean=[0-9.]* .*user_median=[0-9.]* system_median=[0-9.]* rss_median=[0-9.]*$'"
+    | tee /dev/stderr | grep -q '^ratio selvora/bare time_mean=[0-9][0-9.]* .*user_median=\([0-9][0-9.]*\|n/a\) system_median=\([0-9][0-9.]*\|n/a\) rss_median=[0-9][0-9.]*$'"
 check "bench_first_hover opens the birth-date calendar by a pointer move" \
   logged bash -c "'$bin/bench_first_hover' --delay 0 2>/dev/null | tee /dev/stderr | grep -q '^result first_hover delay_ms=0 built_before=[01] shown_ms=[0-9.]*$'"
 check "bench_store builds a small hive and runs Load, Save, OpenKey and CheckedOpen on it, and the operations beside a small log" \
