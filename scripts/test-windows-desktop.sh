@@ -69,12 +69,15 @@ on_program() {
   local dpi=$1 screen=$2 status=0
   shift 2
   echo "--- $dpi dpi ---"
-  wine_set_dpi "$dpi"
   mkdir -p "$work/x-$dpi"
   if ! start_xvfb "$work/x-$dpi" "$screen"; then
     check "Xvfb starts" false
     return 1
   fi
+  # Only now, on the new display: the program may join the Wine session this
+  # starts, and a session whose desktop came up on a display that is gone
+  # gives the program's window no driver (Wine: "no driver could be loaded").
+  wine_set_dpi "$dpi"
   WINEDEBUG=$WINE_LOG_CHANNELS "$WINE64" "$exe" >>"$logs/app-$dpi.log" 2>&1 &
   APP_PID=$!
   python3 tests/outside/drive.py wine "$@" --name "$dpi dpi" --dpi "$dpi" --wine "$WINE64" \

@@ -213,9 +213,11 @@ check "an entry under installed programs: Selvora, $(entry_value Publisher), $(e
   '[ -n "$product_code" ] && [ "$(entry_value Publisher)" = "$publisher" ] && [ "$(entry_value DisplayVersion)" = "$version" ] && [[ "$(entry_value UninstallString)" == *"/X$product_code"* ]]'
 
 # --- Use --------------------------------------------------------------------------
+# `start` waits when the shell shows a box ("Datei nicht gefunden" for a
+# shortcut whose target is gone): bounded, the checks below then say why.
 started=$SECONDS
-WINEDEBUG=$WINE_LOG_CHANNELS "$WINE64" start /unix "$shortcut" >"$logs/app.log" 2>&1
-echo "start returned $? after $((SECONDS - started)) s"
+WINEDEBUG=$WINE_LOG_CHANNELS timeout 60 "$WINE64" start /unix "$shortcut" >"$logs/app.log" 2>&1
+echo "start returned status $? after $((SECONDS - started)) s"
 if check "started through its shortcut, the program shows its window and saves one forecast (checks above)" \
   python3 tests/outside/drive.py wine forecast Anna --name shortcut --wine "$WINE64" --reader "$reader" \
   --exe selvora.exe --process 'C:\Program Files\Selvora\selvora.exe' --result "$work/result"; then :; else

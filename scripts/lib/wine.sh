@@ -31,7 +31,17 @@ new_wine_prefix() {
     ln -sf "$font" "$dir/drive_c/windows/Fonts/"
   done
   DISPLAY= wine_set_dpi "$dpi"
-  wine_stop
+  wine_end_session
+}
+
+# wine_end_session: waits (up to a minute) until the prefix's session has
+# ended by itself, which it does once its last program has; only then is it
+# killed. A kill while the session is still bringing up its own processes
+# can leave one that starts a new session after the kill, on whatever
+# display it had (here: none), and a program started later joins that
+# session and gets no window.
+wine_end_session() {
+  timeout 60 "$WINESERVER" -w 2>/dev/null || wine_stop
 }
 
 # wine_set_dpi DPI: the dots per inch that programs started from now on are
