@@ -69,6 +69,9 @@ on_program() {
   local dpi=$1 screen=$2 status=0
   shift 2
   echo "--- $dpi dpi ---"
+  # A session that the commands since the last run started, on the display
+  # that is gone now, ends first.
+  wine_end_session
   mkdir -p "$work/x-$dpi"
   if ! start_xvfb "$work/x-$dpi" "$screen"; then
     check "Xvfb starts" false
