@@ -33,16 +33,27 @@ class Program:
     """One run of the program; its output appended to the log."""
 
     def __init__(self, binary, log):
-        self.started = time.monotonic()
+        self.started, self.log = time.monotonic(), log
         with open(log, "ab") as out:
             self.proc = subprocess.Popen([binary], stdout=out, stderr=subprocess.STDOUT)
 
     def end(self, seconds=15):
-        """Its exit status once it ended, or "still running"."""
+        """Its exit status once it ended, or "still running" (then where each of
+        its threads stands goes into its log, for the failure's reader)."""
         try:
             return self.proc.wait(seconds)
         except subprocess.TimeoutExpired:
+            self.where()
             return "still running"
+
+    def where(self):
+        try:
+            stacks = subprocess.run(["gdb", "-batch", "-p", str(self.proc.pid), "-ex", "thread apply all bt"],
+                                    capture_output=True, text=True, timeout=60).stdout
+        except (OSError, subprocess.TimeoutExpired) as e:
+            stacks = f"(no stacks: {e})"
+        with open(self.log, "a") as out:
+            out.write(f"--- the program's threads, still running after its end was asked for\n{stacks}\n")
 
     def kill(self):
         if self.proc.poll() is None:
