@@ -3,7 +3,7 @@
 #
 # Needs: rsvg-convert (Debian/Ubuntu package "librsvg2-bin"),
 #        optipng (package "optipng", for the window's pictures)
-#        and ImageMagick's convert (package "imagemagick", only for selvora.ico).
+#        and icotool (package "icoutils", only for selvora.ico).
 #
 # Usage: sh resources/render.sh   (from any directory)
 #
@@ -15,14 +15,14 @@
 #   (no colour type, bit depth or palette reduction, which that reader does
 #   not read), with the same pixels and no metadata
 #   icon/selvora-{16,32,48,64,128,256}.png
-#   selvora.ico (16, 32, 48 and 256 px)
+#   selvora.ico (16, 20, 24, 32, 40, 48, 64 and 256 px)
 set -eu
 
 cd "$(dirname "$0")"
 
-for tool in rsvg-convert optipng convert; do
+for tool in rsvg-convert optipng icotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "render.sh: '$tool' not found (install librsvg2-bin, optipng and imagemagick)" >&2
+        echo "render.sh: '$tool' not found (install librsvg2-bin, optipng and icoutils)" >&2
         exit 1
     fi
 done
@@ -54,10 +54,15 @@ for size in 16 32 48 64 128 256; do
     render selvora.svg "$size" "icon/selvora-$size.png"
 done
 
-# Windows icon; no time stamps, so that repeated runs give the same bytes.
-convert icon/selvora-16.png icon/selvora-32.png icon/selvora-48.png \
-    icon/selvora-256.png \
-    -define png:exclude-chunks=date,time +set date:create +set date:modify \
-    selvora.ico
+# Windows icon, in every size Windows asks for (20, 24 and 40 px only here);
+# no time stamps, so that repeated runs give the same bytes.
+for size in 20 24 40; do
+    render selvora.svg "$size" "$tmp/selvora-$size.png"
+done
+# The 256 px image is kept as PNG (-r), as Windows reads it; the others as
+# bitmaps, for every reader of icons.
+icotool -c -o selvora.ico icon/selvora-16.png "$tmp/selvora-20.png" \
+    "$tmp/selvora-24.png" icon/selvora-32.png "$tmp/selvora-40.png" \
+    icon/selvora-48.png icon/selvora-64.png -r icon/selvora-256.png
 
 echo "render.sh: done"
