@@ -93,23 +93,16 @@ HiveStatus HiveConnection::CreateSchema() {
   }
   if (encoding != "UTF-16le") return HiveStatus::NotSound;
   if (const HiveStatus status = SwitchToWal(); status != HiveStatus::Fine) return status;
-  HiveStatus status = Exec(db, "BEGIN IMMEDIATE");
-  if (status != HiveStatus::Fine) return status;
-  status = IsEmptyDatabase(empty);
-  if (status == HiveStatus::Fine && empty) {
+  const HiveStatus made = Committed([&] {
+    HiveStatus status = IsEmptyDatabase(empty);
+    if (status != HiveStatus::Fine || !empty) return status;
     for (const std::string& sql : {HiveSchema(), "PRAGMA application_id = " + std::to_string(kApplicationId),
                                    "PRAGMA user_version = " + std::to_string(kSchemaVersion)}) {
-      if (status == HiveStatus::Fine) status = Exec(db, sql.c_str());
+      if ((status = Exec(db, sql.c_str())) != HiveStatus::Fine) return status;
     }
-    if (status == HiveStatus::Fine) status = Stamp();
-  }
-  if (status == HiveStatus::Fine) status = Exec(db, "COMMIT");
-  if (status != HiveStatus::Fine) {
-    Exec(db, "ROLLBACK");
-    return status;
-  }
-  wrote_ = true;
-  return CheckWhole();
+    return Stamp();
+  });
+  return made != HiveStatus::Fine ? made : CheckWhole();
 }
 
 // Inside a write transaction: draws the hive's stamp anew, and its identity
@@ -124,25 +117,33 @@ HiveStatus HiveConnection::Stamp() {
   return HiveStatus::Fine;
 }
 
-// Every change to the hive is one transaction that also renews its stamp
-// (and puts the current forecast view in place of an earlier one): either all
-// of it lands or nothing does.
-HiveStatus HiveConnection::InOneTransaction(const std::function<HiveStatus()>& work) {
+// `work` in a write transaction, committed when it is Fine and rolled back
+// otherwise: either all of it lands or nothing does.
+HiveStatus HiveConnection::Committed(const std::function<HiveStatus()>& work) {
   sqlite3* db = conn_.get();
-  HiveStatus status = EnsureWal();
-  if (status == HiveStatus::Fine) status = Exec(db, "BEGIN IMMEDIATE");
+  HiveStatus status = Exec(db, "BEGIN IMMEDIATE");
   if (status != HiveStatus::Fine) return status;
   status = work();
-  if (status == HiveStatus::Fine && oldView_) status = ReplaceOldView(db);
-  if (status == HiveStatus::Fine) status = Stamp();
   if (status == HiveStatus::Fine) status = Exec(db, "COMMIT");
   if (status != HiveStatus::Fine) {
     Exec(db, "ROLLBACK");
     return status;
   }
   wrote_ = true;
-  oldView_ = false;
   return HiveStatus::Fine;
+}
+
+// Every change to the hive also renews its stamp, and puts the current
+// forecast view in place of an earlier one, in the same transaction.
+HiveStatus HiveConnection::InOneTransaction(const std::function<HiveStatus()>& work) {
+  if (const HiveStatus status = EnsureWal(); status != HiveStatus::Fine) return status;
+  const HiveStatus status = Committed([&] {
+    HiveStatus done = work();
+    if (done == HiveStatus::Fine && oldView_) done = ReplaceOldView(conn_.get());
+    return done == HiveStatus::Fine ? Stamp() : done;
+  });
+  if (status == HiveStatus::Fine) oldView_ = false;
+  return status;
 }
 
 HiveStatus HiveConnection::OpenKey(const char* root, const Bytes& fold, const Bytes& path, bool canCreate,

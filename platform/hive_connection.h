@@ -81,6 +81,7 @@ class HiveConnection {
   HiveStatus SwitchToWal();
   HiveStatus EnsureWal();
   HiveStatus Stamp();
+  HiveStatus Committed(const std::function<HiveStatus()>& work);
   HiveStatus InOneTransaction(const std::function<HiveStatus()>& work);
   void WaitAtMost(std::chrono::milliseconds budget);
 
