@@ -6,7 +6,8 @@
 // - Windows: the real registry in its 32-bit view (registry_win32.h);
 // - elsewhere: an emulated machine hive in one SQLite file
 //   (hive_registry.h).
-// CMake builds the one that belongs to the target; this header names it.
+// CMake builds the one that belongs to the target; this header only names
+// it and holds no code of its own.
 #pragma once
 
 #if defined(_WIN32)
