@@ -49,13 +49,17 @@ bool HiveRegistry::OpenKey(TextView key, bool canCreate) {
     // reach this time, which a read must report.
     opened_ = HiveStatus::Unreachable;
   }
-  if (opened_ != HiveStatus::Fine) CloseKey();
+  if (opened_ != HiveStatus::Fine) {
+    hive_->Close();  // the verdict stays for the reads that follow
+    key_ = 0;
+  }
   return opened_ == HiveStatus::Fine;
 }
 
 void HiveRegistry::CloseKey() {
   hive_->Close();
   key_ = 0;
+  opened_ = HiveStatus::NotSound;  // no key open: reads find nothing
 }
 
 Text HiveRegistry::ReadString(TextView rawName) {
