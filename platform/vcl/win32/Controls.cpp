@@ -450,7 +450,49 @@ SIZE CalendarSize(HWND calendar, SIZE design) {
   return size;
 }
 
+// Gives the calendar the size it needs at its design place, scaled (moved
+// there too when `place`), and lets the design size follow where it grew.
+void FitCalendar(TControlImpl& impl, bool place) {
+  const RECT r = impl.DeviceRect();
+  const SIZE design{r.right - r.left, r.bottom - r.top};
+  const SIZE size = CalendarSize(impl.hwnd, design);
+  if (place || size.cx != design.cx || size.cy != design.cy) {
+    SetWindowPos(impl.hwnd, nullptr, r.left, r.top, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (place ? 0 : SWP_NOMOVE));
+    impl.design.width = std::max(impl.design.width, -MulDiv(-size.cx, 96, impl.form->dpi));
+    impl.design.height = std::max(impl.design.height, -MulDiv(-size.cy, 96, impl.form->dpi));
+  }
+}
+
 }  // namespace
+
+void win32::RescaleElement(TControlImpl& impl) {
+  const RECT r = impl.DeviceRect();
+  SIZE size{r.right - r.left, r.bottom - r.top};
+  switch (impl.kind) {
+    case ControlKind::Label:
+      size = FitLabel(impl);
+      break;
+    case ControlKind::Image:
+      // The artwork made for the new scale, decoded when next drawn.
+      if (impl.bitmap != nullptr) DeleteObject(impl.bitmap);
+      impl.bitmap = nullptr;
+      impl.bitmapWidth = size.cx;
+      impl.bitmapHeight = size.cy;
+      impl.picture = PictureResourceName(static_cast<const TImage*>(impl.control)->Picture(), impl.form->dpi);
+      break;
+    case ControlKind::Calendar:
+      // The control's needs in its new font, as when it was made.
+      FitCalendar(impl, true);
+      InvalidateRect(impl.hwnd, nullptr, TRUE);
+      return;
+    case ControlKind::Edit:
+    case ControlKind::Button:
+      break;
+  }
+  SetWindowPos(impl.hwnd, nullptr, r.left, r.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(impl.hwnd, nullptr, TRUE);
+}
 
 TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, TDate designDate)
     : TControl(owner, std::move(name), NewImpl(owner, ControlKind::Calendar, bounds)) {
@@ -459,14 +501,7 @@ TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, T
   // No border, as the toolkit's calendar has none: the control's own face
   // sets it off from the window.
   impl.CreateWindowFor(MONTHCAL_CLASSW, u"", 0);
-  const RECT r = impl.DeviceRect();
-  const SIZE design{r.right - r.left, r.bottom - r.top};
-  const SIZE size = CalendarSize(impl.hwnd, design);
-  if (size.cx != design.cx || size.cy != design.cy) {
-    SetWindowPos(impl.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    impl.design.width = std::max(impl.design.width, -MulDiv(-size.cx, 96, impl.form->dpi));
-    impl.design.height = std::max(impl.design.height, -MulDiv(-size.cy, 96, impl.form->dpi));
-  }
+  FitCalendar(impl, false);
   SetWindowSubclass(impl.hwnd, CalendarProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&impl));
   SetDate(designDate);
 }

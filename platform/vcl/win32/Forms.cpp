@@ -223,6 +223,11 @@ LRESULT CALLBACK win32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       if (calendar != nullptr) calendar->Click();
       return 0;
     }
+    case WM_DPICHANGED:
+      // Moved onto a monitor with another scale (or that monitor's scale was
+      // changed): both halves of wParam carry the new dots per inch.
+      form->ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_CTLCOLORSTATIC:
       return ColourStatic(*form, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_ACTIVATE:
@@ -303,6 +308,22 @@ void TFormImpl::ApplyClientSize() {
   }
 }
 
+void TFormImpl::ChangeDpi(int newDpi, const RECT& suggested) {
+  if (newDpi <= 0) return;
+  dpi = newDpi;
+  if (!fontFace.empty()) {
+    const std::wstring face = fontFace;
+    form->SetFont(FromWide(face.data(), face.size()), fontHeight);
+  }
+  for (TComponent* c : form->Components()) {
+    if (auto* control = dynamic_cast<TControl*>(c)) RescaleElement(control->Impl());
+  }
+  SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ApplyClientSize();  // keeps the suggested place; the client area exactly the design's
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void TForm::SetClientSize(int width, int height) {
   impl_->designWidth = width;
   impl_->designHeight = height;
@@ -345,6 +366,8 @@ void TForm::SetFont(TextView family, int pixelHeight) {
   if (impl_->boldFont != nullptr) DeleteObject(impl_->boldFont);
   impl_->font = font;
   impl_->boldFont = bold;
+  impl_->fontFace = face;
+  impl_->fontHeight = pixelHeight;
 }
 
 void TForm::SetMenu(TMainMenu* menu) {

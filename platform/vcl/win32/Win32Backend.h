@@ -6,8 +6,10 @@
 //
 // The backend uses USER32, GDI32, COMCTL32 and SHELL32, and our own PNG
 // reader (Png.h) for its pictures. It scales the design's 96-dpi places by
-// the system's dots per inch once, when a window or element is created; it
-// does not follow later changes of that setting.
+// the system's dots per inch when a window or element is created, and again
+// by a monitor's when the window is told it moved to one with another scale
+// (WM_DPICHANGED: the program is per-monitor aware, resources/selvora.manifest.in).
+// It does not follow a change of the system's setting while it runs.
 #pragma once
 
 #ifndef NOMINMAX
@@ -66,6 +68,10 @@ void SetMessageWatcher(MessageWatcher watcher);
 // The system's dots per inch, as the program is told at start.
 int SystemDpi();
 
+// Brings an element to its form's present scale: place and size, its font's
+// measure (labels), the picture made for that scale (pictures).
+void RescaleElement(TControlImpl& impl);
+
 }  // namespace win32
 
 struct TFormImpl {
@@ -74,6 +80,8 @@ struct TFormImpl {
   int dpi = 96;
   HFONT font = nullptr;
   HFONT boldFont = nullptr;
+  std::wstring fontFace;  // the form's font as asked for, made again at a new scale
+  int fontHeight = 0;     // pixels at 96 dpi
   bool shownBefore = false;
   int designWidth = 0, designHeight = 0;  // client size asked for, 96-dpi units
   HWND lastFocus = nullptr;               // given back when the window is activated again
@@ -84,6 +92,10 @@ struct TFormImpl {
   int Scale(int v) const { return MulDiv(v, dpi, 96); }
   int Unscale(int v) const { return MulDiv(v, 96, dpi); }
   void ApplyClientSize();
+  // The window, its elements, fonts and pictures at `newDpi`, the window
+  // placed at `suggested` (WM_DPICHANGED's rectangle) with its client area
+  // the design's at that scale.
+  void ChangeDpi(int newDpi, const RECT& suggested);
 };
 
 enum class ControlKind { Label, Image, Edit, Button, Calendar };
