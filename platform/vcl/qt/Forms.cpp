@@ -1,5 +1,5 @@
-// The application object and the form over Qt Widgets, and the backend's
-// start-up: artwork, desktop identity, window icon.
+// The form over Qt Widgets, and the backend's start-up: artwork, desktop
+// identity, window icon; the boxes.
 #include <QFontDatabase>
 #include <QIconEngine>
 #include <QPainter>
@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -32,7 +33,7 @@ FormClient::FormClient(TForm* form) : form_(form) {
 
 void FormClient::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (form_->OnMouseMove) DispatchEvent([&] { form_->OnMouseMove(at.x(), at.y()); });
+  vcldriver::MouseMovedOverForm(*form_, at.x(), at.y());
   QWidget::mouseMoveEvent(event);
 }
 
@@ -57,34 +58,46 @@ bool FormWindow::event(QEvent* event) {
       event->type() == QEvent::Show) {
     ClearWindowTitle(this);
   }
+  // Qt learns the frame a window manager puts around the window only once it
+  // is mapped; the first show placed the window without it.
+  if (!frameReported_ && isVisible() && windowHandle() != nullptr && !windowHandle()->frameMargins().isNull() &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+       event->type() == QEvent::Expose)) {
+    frameReported_ = true;
+    vcldriver::FrameKnown(*form_);
+  }
   return handled;
 }
 
 }  // namespace vclqt
 
-// --- TForm ------------------------------------------------------------------------
+// --- Forms ----------------------------------------------------------------------------
 
-TFormImpl::TFormImpl(TForm* form) : window(std::make_unique<vclqt::FormWindow>(form)), client(window->Client()) {}
-TFormImpl::~TFormImpl() = default;
-
-TForm::TForm() : impl_(std::make_unique<TFormImpl>(this)) { SetFont(kDefaultFontFamily, kDefaultFontHeight); }
-
-TForm::~TForm() {
-  DestroyComponents();  // while the window and its client area still exist
+TFormImpl* vcldriver::NewForm(TForm& form) {
+  auto* window = new TFormImpl;
+  window->window = std::make_unique<vclqt::FormWindow>(&form);
+  window->client = window->window->Client();
+  return window;
 }
 
-void TForm::SetCaption(TextView caption) { impl_->window->setWindowTitle(ToQString(caption)); }
-Text TForm::Caption() const { return ToText(impl_->window->windowTitle()); }
+void vcldriver::DestroyForm(TFormImpl* window) noexcept { delete window; }
 
-void TForm::SetClientSize(int width, int height) {
-  const QWidget* menu = impl_->window->menuWidget();
+void vcldriver::SetFormCaption(TForm& form, TextView caption) {
+  vclqt::Window(form)->setWindowTitle(ToQString(caption));
+}
+
+void vcldriver::SetFormClientSize(TForm& form, int width, int height) {
+  vclqt::FormWindow* window = vclqt::Window(form);
+  const QWidget* menu = window->menuWidget();
   const int menuHeight = menu != nullptr ? menu->sizeHint().height() : 0;
-  impl_->window->resize(width, height + menuHeight);
-  impl_->client->resize(width, height);  // the layout gives it the same once shown
+  window->resize(width, height + menuHeight);
+  vclqt::Client(form)->resize(width, height);  // the layout gives it the same once shown
 }
 
-int TForm::ClientWidth() const { return impl_->client->width(); }
-int TForm::ClientHeight() const { return impl_->client->height(); }
+TBounds vcldriver::FormClientArea(const TForm& form) {
+  const QWidget* client = vclqt::Client(form);
+  return {0, 0, client->width(), client->height()};
+}
 
 namespace {
 
@@ -102,9 +115,10 @@ bool EnsureFontFamily(const QString& family) {
 
 }  // namespace
 
-void TForm::SetFont(TextView family, int pixelHeight) {
+void vcldriver::SetFormFont(TForm& form, TextView family, int pixelHeight) {
+  QWidget* client = vclqt::Client(form);
   const QString name = ToQString(family);
-  QFont f = impl_->client->font();
+  QFont f = client->font();
   if (EnsureFontFamily(name)) {
     f.setFamily(name);
   } else {
@@ -113,31 +127,31 @@ void TForm::SetFont(TextView family, int pixelHeight) {
   f.setPixelSize(pixelHeight);
   f.setBold(false);
   f.setItalic(false);
-  impl_->client->setFont(f);
+  client->setFont(f);
 }
 
-void TForm::SetMenu(TMainMenu* menu) {
-  menu_ = menu;
-  impl_->window->setMenuBar(menu != nullptr ? menu->Impl().bar.data() : nullptr);
+void vcldriver::SetFormMenu(TForm& form, TMainMenu* menu) {
+  vclqt::Window(form)->setMenuBar(menu != nullptr ? menu->Impl().bar.data() : nullptr);
 }
 
-void TForm::Show() {
-  QWidget* window = impl_->window.get();
-  if (!impl_->shownBefore) {
-    impl_->shownBefore = true;
-    window->ensurePolished();
-    const QScreen* target = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (target != nullptr) {
-      QRect frame = window->frameGeometry();
-      frame.moveCenter(target->availableGeometry().center());
-      window->move(frame.topLeft());
-    }
-  }
-  window->show();
+// Qt knows the title bar only once the window manager has framed the
+// window: before that the frame is the window itself, and placing its
+// top-left corner places the frame's (Qt moves a top-level by its frame).
+bool vcldriver::FrameAndScreen(const TForm& form, TBounds& frame, TBounds& area) {
+  QWidget* window = vclqt::Window(form);
+  window->ensurePolished();
+  const QScreen* target = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+  if (target == nullptr) return false;
+  const QRect f = window->frameGeometry(), a = target->availableGeometry();
+  frame = {f.left(), f.top(), f.width(), f.height()};
+  area = {a.left(), a.top(), a.width(), a.height()};
+  return true;
 }
 
-bool TForm::Visible() const { return impl_->window->isVisible(); }
-void TForm::Close() { impl_->window->close(); }
+void vcldriver::MoveForm(TForm& form, int left, int top) { vclqt::Window(form)->move(left, top); }
+void vcldriver::ShowForm(TForm& form) { vclqt::Window(form)->show(); }
+bool vcldriver::FormVisible(const TForm& form) { return vclqt::Window(form)->isVisible(); }
+void vcldriver::CloseForm(TForm& form) { vclqt::Window(form)->close(); }
 
 // --- TApplication -------------------------------------------------------------------
 
@@ -174,7 +188,8 @@ class ProgramIcon final : public QIconEngine {
 }  // namespace
 
 TApplicationImpl* vcldriver::StartToolkit(int& argc, char** argv) {
-  auto application = std::make_unique<TApplicationImpl>(argc, argv);
+  auto application = std::make_unique<TApplicationImpl>();
+  application->qt = std::make_unique<QApplication>(argc, argv);
   RegisterArtwork();
   // The installed desktop entry's id (Wayland app id) and the program icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.selvora.Selvora"));
@@ -183,7 +198,7 @@ TApplicationImpl* vcldriver::StartToolkit(int& argc, char** argv) {
   return application.release();
 }
 
-void TApplicationImplEnd::operator()(TApplicationImpl* impl) const noexcept { delete impl; }
+void vcldriver::EndToolkit(TApplicationImpl* toolkit) noexcept { delete toolkit; }
 
 // The running executable's own file (/proc/self/exe on Linux), whatever
 // name it was started under.

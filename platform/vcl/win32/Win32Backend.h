@@ -74,7 +74,6 @@ struct TFormImpl {
   int dpi = 96;
   HFONT font = nullptr;
   HFONT boldFont = nullptr;
-  bool shownBefore = false;
   int designWidth = 0, designHeight = 0;  // client size asked for, 96-dpi units
   HWND lastFocus = nullptr;               // given back when the window is activated again
   bool holdFocus = false;                 // the form itself takes the focus (its element was disabled)
@@ -83,24 +82,20 @@ struct TFormImpl {
 
   int Scale(int v) const { return MulDiv(v, dpi, 96); }
   int Unscale(int v) const { return MulDiv(v, 96, dpi); }
-  void ApplyClientSize();
 };
 
 enum class ControlKind { Label, Image, Edit, Button, Calendar };
 
+// What the backend keeps for an element: its native window, tied to it
+// through GWLP_USERDATA, and what only the native side needs.
 struct TControlImpl {
-  explicit TControlImpl(ControlKind k) : kind(k) {}
-  ~TControlImpl();
-
   ControlKind kind;
   TControl* control = nullptr;
   TFormImpl* form = nullptr;
   HWND hwnd = nullptr;
-  TBounds design;  // where the design puts it, 96-dpi units
 
-  // Labels.
-  bool bold = false;
-  selvora::Text caption;
+  // Labels: the width on the screen their caption takes, device pixels.
+  int labelWidth = 0;
 
   // Pictures: the artwork made for the screen's scale, premultiplied and
   // brought to the element's size on the screen.
@@ -114,12 +109,6 @@ struct TControlImpl {
   static TControlImpl* Of(HWND hwnd) {
     return reinterpret_cast<TControlImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
-  // Creates the element's window at its design place, scaled, in the form's
-  // font (bold where asked), and ties it to this record. `size`, in device
-  // pixels, replaces the design's where the element sizes itself.
-  void CreateWindowFor(const wchar_t* windowClass, selvora::TextView text, DWORD style, DWORD exStyle = 0,
-                       const SIZE* size = nullptr);
-  RECT DeviceRect() const;
 };
 
 struct TTimerImpl {
@@ -129,6 +118,7 @@ struct TTimerImpl {
 
 struct TMainMenuImpl {
   HMENU bar = nullptr;
+  HWND owner = nullptr;  // the form's window, which shows the bar once set
   std::vector<std::pair<UINT, TMenuItem*>> items;  // command id -> item
   UINT nextId = 100;
 };
@@ -137,3 +127,11 @@ struct TApplicationImpl {
   bool quitSeen = false;  // a WM_QUIT was taken out of the queue
   int exitCode = 0;
 };
+
+namespace win32 {
+
+// The client size asked for (designWidth x designHeight), scaled, with the
+// frame and menu bar around it.
+void ApplyClientSize(TFormImpl& form);
+
+}  // namespace win32
