@@ -267,8 +267,13 @@ TEST_F(WindowTest, StartsReadyToCalculateWithTheForecastCalendarOnToday) {
 
 // --- Application title -------------------------------------------------------------
 
+// The suite's executable, whose name the title is made from.
+#ifndef SELVORA_SUITE_TITLE
+#define SELVORA_SUITE_TITLE u"window_tests"
+#endif
+
 TEST_F(WindowTest, TitleComesFromTheRunningExecutableNotFromArgv) {
-  EXPECT_EQ(Application->Title(), u"window_tests") << "main hands the toolkit NOT-THE-TITLE.exe as argv[0]";
+  EXPECT_EQ(Application->Title(), SELVORA_SUITE_TITLE) << "main hands the toolkit NOT-THE-TITLE.exe as argv[0]";
 }
 
 struct TitleRow {
