@@ -52,12 +52,7 @@ FormWindow::FormWindow(TForm* form) : form_(form), client_(new FormClient(form))
 
 bool FormWindow::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
-  // Qt writes the title properties when the native window is made and when
-  // the title changes; they are emptied again right after.
-  if (event->type() == QEvent::WinIdChange || event->type() == QEvent::WindowTitleChange ||
-      event->type() == QEvent::Show) {
-    ClearWindowTitle(this);
-  }
+  KeepTitleEmpty(this, event);
   // Qt learns the frame a window manager puts around the window only once it
   // is mapped; the first show placed the window without it.
   if (!frameReported_ && isVisible() && windowHandle() != nullptr && !windowHandle()->frameMargins().isNull() &&
@@ -210,9 +205,27 @@ void vcldriver::ProcessEvents(TApplicationImpl&) { QCoreApplication::processEven
 
 // --- Primitives the shared part asks for --------------------------------------------
 
+namespace {
+
+// A box whose empty title stays empty (Qt would put the application's name
+// there).
+class Box final : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QMessageBox::event(event);
+    vclqt::KeepTitleEmpty(this, event);
+    return handled;
+  }
+};
+
+}  // namespace
+
 void vcldriver::ShowMessageBox(const TForm* owner, TextView title, TextView text, TMsgBoxKind kind) {
-  QMessageBox box(kind == TMsgBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(title),
-                  ToQString(text), QMessageBox::Ok, owner != nullptr ? vclqt::Window(*owner) : nullptr);
+  Box box(kind == TMsgBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(title),
+          ToQString(text), QMessageBox::Ok, owner != nullptr ? vclqt::Window(*owner) : nullptr);
   // User and store text is shown as it is, never as markup.
   box.setTextFormat(Qt::PlainText);
   box.exec();

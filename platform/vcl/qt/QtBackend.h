@@ -210,6 +210,9 @@ void UseProgramStyle();
 // Empties the window's title properties (X11's WM_NAME and _NET_WM_NAME).
 // Qt never lets a title be empty: it puts the application name there.
 void ClearWindowTitle(QWidget* window);
+// The same after each event that made Qt write the title (a window's event()
+// calls it once it has handled the event).
+void KeepTitleEmpty(QWidget* window, const QEvent* handled);
 
 }  // namespace vclqt
 
