@@ -1,5 +1,8 @@
 // The form over Qt Widgets, and the backend's start-up: artwork, desktop
 // identity, window icon; the boxes.
+#include <fontconfig/fontconfig.h>
+
+#include <QFile>
 #include <QFontDatabase>
 #include <QIconEngine>
 #include <QPainter>
@@ -96,14 +99,48 @@ TBounds vcldriver::FormClientArea(const TForm& form) {
 
 namespace {
 
-// A family the system lacks is looked up among the fonts that ship with Wine
-// (the metric-compatible Tahoma of Debian's fonts-wine).
+// Debian's fonts-wine installs Wine's fonts (the metric-compatible Tahoma
+// among them) outside the system's font folders, since they would change
+// other programs' fonts; fontconfig is asked for the family there too.
+constexpr const char* kWineFontFolder = "/usr/share/wine/fonts";
+
+// The file of the family's regular face in `folder`, as fontconfig names
+// it: from fontconfig's reading of the folder, kept in the user's
+// fontconfig cache as every folder of fonts is (so only the first start
+// reads the files), and without adding the folder to the fonts the rest of
+// the program sees. Empty when the folder has no such family.
+QString FontFileByFamily(const char* folder, const QString& family) {
+  FcCache* cache = FcDirCacheRead(reinterpret_cast<const FcChar8*>(folder), FcFalse, nullptr);
+  if (cache == nullptr) return {};
+  FcFontSet* fonts = FcCacheCopySet(cache);
+  const QByteArray name = family.toUtf8();
+  FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, name.constData(), FC_WEIGHT, FcTypeInteger,
+                                      FC_WEIGHT_REGULAR, FC_SLANT, FcTypeInteger, FC_SLANT_ROMAN, nullptr);
+  FcObjectSet* wanted = FcObjectSetBuild(FC_FILE, nullptr);
+  FcFontSet* found =
+      fonts != nullptr && pattern != nullptr && wanted != nullptr ? FcFontSetList(nullptr, &fonts, 1, pattern, wanted)
+                                                                 : nullptr;
+  QString file;
+  FcChar8* path = nullptr;
+  if (found != nullptr && found->nfont > 0 && FcPatternGetString(found->fonts[0], FC_FILE, 0, &path) == FcResultMatch) {
+    file = QFile::decodeName(reinterpret_cast<const char*>(path));
+  }
+  if (found != nullptr) FcFontSetDestroy(found);
+  if (wanted != nullptr) FcObjectSetDestroy(wanted);
+  if (pattern != nullptr) FcPatternDestroy(pattern);
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcDirCacheUnload(cache);
+  return file;
+}
+
+// A family the system's fonts lack is looked up by its name among Wine's.
+// Only the regular face is taken: Wine's bold file draws its outlines at
+// regular weight (only its small bitmaps are bold), so Qt's synthetic bold
+// from the regular outlines looks right where the bold file would not.
 bool EnsureFontFamily(const QString& family) {
   if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return true;
-  // Only the regular face: Wine's bold file draws its outlines at regular
-  // weight (only its small bitmaps are bold), so Qt's synthetic bold from the
-  // regular outlines looks right where the bold file would not.
-  const QString file = QStringLiteral("/usr/share/wine/fonts/") + family.toLower() + QStringLiteral(".ttf");
+  const QString file = FontFileByFamily(kWineFontFolder, family);
+  if (file.isEmpty()) return false;
   const int id = QFontDatabase::addApplicationFont(file);
   return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family, Qt::CaseInsensitive);
 }
