@@ -28,7 +28,7 @@ status=0
 part() {
   local out counts
   out=$("$@" 2>&1) || status=1
-  printf '%s\n' "$out" | sed -E 's/^(desktop|titles|stalls): ([0-9]+ passed)/\1 part: \2/'
+  printf '%s\n' "$out" | sed -E 's/^(desktop|titles|stalls|placement): ([0-9]+ passed)/\1 part: \2/'
   counts=$(printf '%s\n' "$out" | grep -E '^[a-z]+: [0-9]+ passed, [0-9]+ failed' | tail -n1)
   if [ -z "$counts" ]; then
     failed=$((failed + 1))
@@ -39,6 +39,7 @@ part() {
 }
 part scripts/desktop-forecast.sh "$binary" 1 build/desktop
 part scripts/desktop-titles.sh "$binary"
+part scripts/desktop-placement.sh "$binary"
 part scripts/desktop-store-stalls.sh "$binary"
 echo "desktop: $passed passed, $failed failed"
 [ "$status" -eq 0 ] && [ "$failed" -eq 0 ]
