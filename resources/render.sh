@@ -2,7 +2,7 @@
 # Renders the bitmap files of resources/ from their SVG sources.
 #
 # Needs: rsvg-convert (Debian/Ubuntu package "librsvg2-bin"),
-#        ImageMagick's convert (package "imagemagick", only for selvora.ico)
+#        icotool (package "icoutils", only for selvora.ico)
 #        and python3 (pngpack.py, for the Windows pictures).
 #
 # Usage: sh resources/render.sh   (from any directory)
@@ -11,7 +11,7 @@
 #   clock.png, clock@1.5x.png, clock@2x.png, clock_arrow.png,
 #   clock_arrow@1.5x.png, clock_arrow@2x.png
 #   icon/selvora-{16,32,48,64,128,256}.png
-#   selvora.ico (16, 32, 48 and 256 px)
+#   selvora.ico (16, 20, 24, 32, 40, 48, 64 and 256 px)
 #   artwork/NAME.png, NAME@1.5x.png, NAME@2x.png for group1..group6, clock and
 #   clock_arrow: the Windows program's pictures, kept in its executable and
 #   decoded when first drawn (it draws no SVG); packed as small as
@@ -20,9 +20,9 @@ set -eu
 
 cd "$(dirname "$0")"
 
-for tool in rsvg-convert convert python3; do
+for tool in rsvg-convert icotool python3; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "render.sh: '$tool' not found (install librsvg2-bin and imagemagick)" >&2
+        echo "render.sh: '$tool' not found (install librsvg2-bin and icoutils)" >&2
         exit 1
     fi
 done
@@ -69,10 +69,15 @@ for size in 16 32 48 64 128 256; do
     render selvora.svg "$size" "icon/selvora-$size.png"
 done
 
-# Windows icon; no time stamps, so that repeated runs give the same bytes.
-convert icon/selvora-16.png icon/selvora-32.png icon/selvora-48.png \
-    icon/selvora-256.png \
-    -define png:exclude-chunks=date,time +set date:create +set date:modify \
-    selvora.ico
+# Windows icon, in every size Windows asks for (20, 24 and 40 px only here);
+# no time stamps, so that repeated runs give the same bytes.
+for size in 20 24 40; do
+    render selvora.svg "$size" "$tmp/selvora-$size.png"
+done
+# The 256 px image is kept as PNG (-r), as Windows reads it; the others as
+# bitmaps, for every reader of icons.
+icotool -c -o selvora.ico icon/selvora-16.png "$tmp/selvora-20.png" \
+    "$tmp/selvora-24.png" icon/selvora-32.png "$tmp/selvora-40.png" \
+    icon/selvora-48.png icon/selvora-64.png -r icon/selvora-256.png
 
 echo "render.sh: done"

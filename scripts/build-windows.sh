@@ -4,7 +4,8 @@
 #
 #   scripts/build-windows.sh
 #
-# The executable stands alone: C and C++ run-time linked in, no DLL beside it,
+# The executable stands alone: the C++ run-time linked in, the C run-time
+# Windows' own msvcrt.dll, no DLL beside it,
 # icon, manifest and version information inside; symbols are stripped. It runs
 # on 64-bit Windows 8.1, 10 and 11, and here with wine64 (see docs/windows.md).
 # Needs what `scripts/setup.sh test` installs (mingw-w64).

@@ -10,15 +10,16 @@
 # executable's version resource is made from. Needs wixl and msitools
 # (scripts/setup.sh test).
 #
-# Signing: with SELVORA_SIGN_PFX (a PKCS#12 file with the code-signing
-# certificate and its key) and SELVORA_SIGN_PASSWORD (its password) set,
+# Signing: with a key configured (scripts/lib/authenticode.sh: a PKCS#12
+# file, SELVORA_SIGN_PFX and SELVORA_SIGN_PASSWORD, or a PKCS#11 token,
+# SELVORA_SIGN_PKCS11_MODULE, SELVORA_SIGN_KEY and SELVORA_SIGN_CERT; with
+# SELVORA_SIGN_TIMESTAMP, an RFC 3161 server, the signatures are time-stamped)
 # selvora.exe is signed before it is packaged, and then the MSI, both with
-# osslsigncode (SHA-256, Authenticode). Without them both stay unsigned.
-# There is no time stamp (that needs a time-stamping server on the network);
-# a signature without one is valid only while the certificate is.
+# osslsigncode (SHA-256, Authenticode). Without one both stay unsigned.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/product.sh
+. scripts/lib/authenticode.sh
 
 exe=${1:-}
 if [ -z "$exe" ]; then exe=$(scripts/build-windows.sh | tail -n1); fi
@@ -27,25 +28,15 @@ if [ -z "$exe" ]; then exe=$(scripts/build-windows.sh | tail -n1); fi
 name=$(product_define SELVORA_PRODUCT_NAME)
 publisher=$(product_define SELVORA_PUBLISHER)
 version=$(product_version)
-if ! [[ "$version" =~ ^[0-9]+\.[0-9]+$ ]] || [ -z "$name" ] || [ -z "$publisher" ]; then
-  echo "package-windows.sh: CMakeLists.txt lacks the product name, publisher or version" >&2
+homepage=$(product_define SELVORA_HOMEPAGE)
+support=$(product_define SELVORA_SUPPORT)
+if ! [[ "$version" =~ ^[0-9]+\.[0-9]+$ ]] || [ -z "$name" ] || [ -z "$publisher" ] || [ -z "$homepage" ] || [ -z "$support" ]; then
+  echo "package-windows.sh: CMakeLists.txt lacks the product name, publisher, version, home page or support page" >&2
   exit 1
 fi
 
-sign_pfx=${SELVORA_SIGN_PFX:-}
-if [ -n "$sign_pfx" ]; then
-  [ -f "$sign_pfx" ] || { echo "package-windows.sh: no certificate at SELVORA_SIGN_PFX='$sign_pfx'" >&2; exit 1; }
-  [ -n "${SELVORA_SIGN_PASSWORD+set}" ] || { echo "package-windows.sh: SELVORA_SIGN_PFX needs SELVORA_SIGN_PASSWORD" >&2; exit 1; }
-  command -v osslsigncode >/dev/null || { echo "package-windows.sh: signing needs osslsigncode" >&2; exit 1; }
-fi
-# sign FILE: signs FILE in place with the certificate; the password goes
-# through a pipe, never on a command line others can read.
-sign() {
-  [ -n "$sign_pfx" ] || return 0
-  osslsigncode sign -pkcs12 "$sign_pfx" -readpass - -h sha256 -n "$name" \
-    -in "$1" -out "$1.signed" <<<"$SELVORA_SIGN_PASSWORD" >&2
-  mv "$1.signed" "$1"
-}
+authenticode_config_check || { echo "package-windows.sh: signing is not configured completely" >&2; exit 1; }
+sign() { authenticode_sign "$1" "$name"; }
 
 # wixl takes the files named in the descriptor from the folder it runs in.
 stage=build/windows-package
@@ -57,6 +48,7 @@ cp resources/selvora.ico "$stage/selvora.ico"
 msi=$name-$version-x64.msi
 (cd "$stage" && wixl --arch x64 \
   --define ProductName="$name" --define Publisher="$publisher" --define Version="$version" \
+  --define Homepage="$homepage" --define Support="$support" \
   --define Exe=selvora.exe --define Icon=selvora.ico \
   --output "$msi" ../../packaging/windows/selvora.wxs) >&2
 
@@ -78,5 +70,28 @@ msibuild "$stage/$msi" \
   -q "INSERT INTO \`Registry\` (\`Registry\`, \`Root\`, \`Key\`, \`Name\`, \`Component_\`) VALUES ('ForecastKey', 2, 'SOFTWARE\\DERIVIDIDE', '+', 'ForecastKey')" \
   -q "CREATE TABLE \`MsiLockPermissionsEx\` (\`MsiLockPermissionsEx\` CHAR(72) NOT NULL, \`LockObject\` CHAR(72) NOT NULL, \`Table\` CHAR(32) NOT NULL, \`SDDL\` LONGCHAR NOT NULL, \`Condition\` CHAR(255) PRIMARY KEY \`MsiLockPermissionsEx\`)" \
   -q "INSERT INTO \`MsiLockPermissionsEx\` (\`MsiLockPermissionsEx\`, \`LockObject\`, \`Table\`, \`SDDL\`) VALUES ('ForecastKeyUsers', 'ForecastKey', 'Registry', '$forecast_key_sddl')" >&2
+
+# What wixl leaves out of its own rows: the same version among those an
+# install replaces (wixl has no AllowSameVersionUpgrades; 513 adds
+# msidbUpgradeAttributesVersionMaxInclusive to the migration of features, so
+# a rebuild of the installed version replaces it instead of installing beside
+# it), the summary's languages (wixl writes
+# 1033 whatever the package says; the product's language must be among them)
+# and the program file's version, which Windows Installer compares when it
+# replaces a file and shows as the file's version (the version resource's,
+# made from the same line of CMakeLists.txt: MAJOR.MINOR.0.0), and the
+# launch condition: Windows 8.1 (NT 6.3) or later, as the manifest says, and
+# 64-bit, as the program is (VersionNT64 is empty elsewhere); a removal is
+# never refused.
+revision=$(msiinfo suminfo "$stage/$msi" | sed -n 's/^Revision number (UUID): //p')
+upgrade_code=$(msiinfo export "$stage/$msi" Upgrade | tr -d '\r' | awk -F'\t' '$7 == "WIX_UPGRADE_DETECTED" { print $1 }')
+[ -n "$upgrade_code" ] || { echo "package-windows.sh: wixl wrote no upgrade row" >&2; exit 1; }
+# Attributes is part of the Upgrade table's key: the row is replaced.
+msibuild "$stage/$msi" \
+  -q "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'" \
+  -q "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$upgrade_code', '$version', 513, 'WIX_UPGRADE_DETECTED')" \
+  -q "INSERT INTO \`LaunchCondition\` (\`Condition\`, \`Description\`) VALUES ('Installed OR VersionNT64 >= 603', '$name braucht Windows 8.1 oder neuer (64 Bit).')" \
+  -q "UPDATE \`File\` SET \`Version\` = '$version.0.0', \`Language\` = '1031' WHERE \`File\` = 'SelvoraExe'" >&2
+msibuild "$stage/$msi" -s "$name $version" "$publisher" "x64;1031" "$revision" >&2  # -s only last
 sign "$stage/$msi"
 echo "$PWD/$stage/$msi"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Selvora needs, once; later runs only check.
-#   scripts/setup.sh run    what building and starting the program needs
+#   scripts/setup.sh run    what building and starting the program, and
+#                           packing it as a .deb (cpack), needs
 #   scripts/setup.sh test   that, plus everything the tests use
 set -euo pipefail
 . "$(dirname "$0")/lib/packages.sh"
@@ -9,12 +10,13 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland
   libsqlite3-dev libxcb1-dev fonts-wine
+  dpkg-dev file
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev sqlite3
   xvfb xauth xdotool x11-utils imagemagick openbox
-  mingw-w64 wine64 wixl msitools clang libclang-rt-14-dev locales librsvg2-bin
-  desktop-file-utils appstream dpkg-dev python3-pyatspi at-spi2-core dbus-x11
+  mingw-w64 wine64 wixl msitools clang libclang-rt-14-dev locales librsvg2-bin icoutils
+  desktop-file-utils appstream lintian osslsigncode softhsm2 libengine-pkcs11-openssl python3-pyatspi at-spi2-core dbus-x11
   weston libweston-10-dev
 )
 

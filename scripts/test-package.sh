@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The package leg: builds Selvora for release (build/package), installs it
 # into a staging dir and validates the desktop entry and the AppStream
-# metainfo, makes the Debian package with CPack, checks what it holds and what
-# it depends on, then really installs it, starts /usr/bin/selvora on a private
-# X server until its window is mapped, and removes the package again.
+# metainfo, makes the Debian package and its debug symbols with CPack, checks
+# what they hold, what they depend on, that lintian finds no error or warning
+# and that packing again gives the same bytes (scripts/lib/deb-policy.sh),
+# then really installs it, starts /usr/games/selvora on a private X server
+# until its window is mapped, and removes the package again.
 #
 # Each check prints ok/FAIL; the last line is "package: N passed, N failed".
 # Needs root or sudo (apt-get installs and removes the package).
@@ -12,13 +14,14 @@ cd "$(dirname "$0")/.."
 . scripts/lib/display.sh
 . scripts/lib/packages.sh
 . scripts/lib/checks.sh
+. scripts/lib/deb-policy.sh
 
 app_id=io.github.selvora.Selvora
 build=build/package
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 
-install_missing desktop-file-utils appstream dpkg-dev xvfb xdotool x11-utils imagemagick
+install_missing desktop-file-utils appstream dpkg-dev file lintian xvfb xdotool x11-utils imagemagick
 
 private_work package
 work=$WORK
@@ -44,11 +47,14 @@ finish() {
 
 # Every file the package puts in place, below /usr.
 expected=(
-  bin/selvora
+  games/selvora
   "share/applications/$app_id.desktop"
   "share/metainfo/$app_id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$app_id.svg"
   share/doc/selvora/copyright
+  share/doc/selvora/changelog.gz
+  share/man/man6/selvora.6.gz
+  share/man/de/man6/selvora.6.gz
 )
 for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
 
@@ -57,7 +63,7 @@ has_all_files() {
   local root=$1 f lost=()
   for f in "${expected[@]}"; do [ -f "$root/usr/$f" ] || lost+=("$f"); done
   [ ${#lost[@]} -eq 0 ] || { echo "  missing: ${lost[*]}"; return 1; }
-  [ -x "$root/usr/bin/selvora" ] || { echo "  usr/bin/selvora is not executable"; return 1; }
+  [ -x "$root/usr/games/selvora" ] || { echo "  usr/games/selvora is not executable"; return 1; }
 }
 
 # Each bitmap icon is as large as the folder it sits in says.
@@ -72,7 +78,7 @@ icons_have_their_sizes() {
 
 # --- Build and staged install -------------------------------------------------
 
-echo "Building (Release) in $build ..."
+echo "Building (RelWithDebInfo, the package preset) in $build ..."
 if ! { cmake --preset package >"$work/configure.log" 2>&1 &&
        cmake --build "$build" >"$work/build.log" 2>&1; }; then
   cat "$work/configure.log" "$work/build.log"
@@ -99,9 +105,10 @@ check "desktop entry starts selvora with the icon named after the application id
 
 # --- The Debian package -------------------------------------------------------
 
-rm -f "$build"/selvora_*.deb
+rm -f "$build"/selvora_*.deb "$build"/selvora-dbgsym_*.ddeb
 (cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1 || cat "$work/cpack.log"
 debs=("$build"/selvora_*.deb)
+ddebs=("$build"/selvora-dbgsym_*.ddeb)
 if ! check "cpack made one selvora_*.deb" test -f "${debs[0]}" -a "${#debs[@]}" -eq 1; then
   cat "$work/cpack.log"
   finish
@@ -111,10 +118,29 @@ deb=$work/$(basename "${debs[0]}")
 cp "${debs[0]}" "$deb"
 chmod 644 "$deb"
 echo "built: $(basename "$deb")"
+ddeb=
+if check "cpack made one selvora-dbgsym_*.ddeb beside it" test -f "${ddebs[0]}" -a "${#ddebs[@]}" -eq 1; then
+  ddeb=$work/$(basename "${ddebs[0]}")
+  cp "${ddebs[0]}" "$ddeb"
+fi
 
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 check "the package holds every expected file" has_all_files "$unpacked"
+
+check "lintian -EvIL +pedantic finds no error or warning in the packages" \
+  deb_lintian_clean "$work/lintian.log" "$deb" ${ddeb:+"$ddeb"}
+sed 's/^/  lintian: /' "$work/lintian.log"
+[ -z "$ddeb" ] || check "selvora-dbgsym holds the symbols of usr/games/selvora under its build id" \
+  deb_debug_symbols_for "$unpacked/usr/games/selvora" "$ddeb"
+# The newest release's day, as the build's cpack project file sets it.
+epoch=$(sed -nE 's/.*set\(ENV\{SOURCE_DATE_EPOCH\} ([0-9]+)\).*/\1/p' "$build/packaging/cpack-project.cmake")
+check "every file in the packages is dated the newest release's day ($(date -u -d "@${epoch:-0}" +%F))" \
+  '[ -n "$epoch" ] && deb_dated "$epoch" "$deb" && { [ -z "$ddeb" ] || deb_dated "$epoch" "$ddeb"; }'
+mkdir "$work/again"
+(cd "$build" && cpack -G DEB -B "$work/again") >"$work/cpack-again.log" 2>&1 || cat "$work/cpack-again.log"
+check "cpack run again makes the same bytes" \
+  'deb_same_bytes "$deb" "$work/again/$(basename "$deb")" && { [ -z "$ddeb" ] || deb_same_bytes "$ddeb" "$work/again/$(basename "$ddeb")"; }'
 
 version=$(dpkg-deb -f "$deb" Version)
 newest_release=$(grep -o '<release [^>]*version="[^"]*"' "$unpacked/usr/share/metainfo/$app_id.metainfo.xml" |
@@ -127,6 +153,9 @@ echo "Depends: $depends"
 for needed in libqt6widgets6 libsqlite3-0 qt6-qpa-plugins fonts-wine; do
   check "Depends names $needed" grep -qE "(^|, )$needed( |,|$)" <<<"$depends"
 done
+sqlite_min=$(sed -nE 's/^set\(SELVORA_SQLITE_MIN_VERSION ([0-9.]+)\)$/\1/p' CMakeLists.txt)
+check "Depends asks for the SQLite CMakeLists.txt names (libsqlite3-0 (>= $sqlite_min))" \
+  grep -qF "libsqlite3-0 (>= $sqlite_min)" <<<"$depends"
 
 # --- Install, start, remove ---------------------------------------------------
 
@@ -143,10 +172,10 @@ start_xvfb "$work" 1024x768x24
 display=${DISPLAY:-}
 mkdir -p "$work/data" "$work/runtime"
 chmod 700 "$work/runtime"
-DISPLAY=$display XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime /usr/bin/selvora >"$work/app.log" 2>&1 &
+DISPLAY=$display XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime /usr/games/selvora >"$work/app.log" 2>&1 &
 APP_PID=$!
 window=$(DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --class selvora 2>/dev/null | head -n1)
-check "the installed /usr/bin/selvora maps its window" test -n "$window"
+check "the installed /usr/games/selvora maps its window" test -n "$window"
 if [ -n "$window" ]; then
   wm_class=$(DISPLAY=$display xprop -id "$window" WM_CLASS)
   check "the window's WM_CLASS ($wm_class) holds the entry's StartupWMClass" \
@@ -163,7 +192,7 @@ APP_PID=
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq selvora >"$work/apt-remove.log" 2>&1 ||
   cat "$work/apt-remove.log"
 check "apt-get removes the package and its files" \
-  sh -c "! dpkg-query -W -f='\${Status}' selvora 2>/dev/null | grep -q 'ok installed' && [ ! -e /usr/bin/selvora ] &&
+  sh -c "! dpkg-query -W -f='\${Status}' selvora 2>/dev/null | grep -q 'ok installed' && [ ! -e /usr/games/selvora ] &&
          [ ! -e /usr/share/applications/$app_id.desktop ]"
 
 finish

@@ -18,8 +18,22 @@
 #     there, and what Wine made of its security is printed (Wine applies no
 #     registry permissions, so that is shown, not checked);
 #   - signed: built here with a throwaway self-signed certificate (openssl),
-#     selvora.exe and the MSI carry signatures that `osslsigncode verify`
-#     accepts against that certificate.
+#     time-stamped by a throwaway time-stamp authority on 127.0.0.1
+#     (openssl ts behind scripts/lib/tsa.py), selvora.exe and the MSI carry
+#     signatures and time stamps that `osslsigncode verify` accepts against
+#     those certificates; the first build signs with a PKCS#12 file, the
+#     rebuild with the same key on a software PKCS#11 token (softhsm2)
+#     (scripts/lib/signing-fixtures.sh);
+#   - the MSI as Windows Installer and the shell read it
+#     (scripts/lib/msi-checks.sh): the summary's language is the product's
+#     (German), the File table carries the executable's version, the launch
+#     condition asks for 64-bit Windows 8.1, which a prefix posing as
+#     Windows 7 meets with a refusal, the entry's links, the icon's eight
+#     sizes, the executable's resources all German, its manifest's version
+#     the product's, and it imports only DLLs every Windows has;
+#   - a rebuild of the same version installed over the first replaces it:
+#     one entry under installed programs, the new build's product code and
+#     file, and the forecast saved before is still there.
 #
 #   scripts/test-windows-installer.sh [MSI | EXE]
 #
@@ -34,20 +48,29 @@ cd "$(dirname "$0")/.."
 . scripts/lib/checks.sh
 . scripts/lib/windows-forecast.sh
 . scripts/lib/product.sh
+. scripts/lib/signing-fixtures.sh
+. scripts/lib/msi-checks.sh
 
 leg=windows-installer
 msi=${1:-}
 exe=
 if [[ "$msi" != *.msi ]]; then exe=$msi msi=; fi
 signing=
+TSA_PID=
+end_signing() {
+  tsa_stop
+  [ -z "$signing" ] || rm -rf "$signing"
+}
 if [ -z "$msi" ]; then
-  # A throwaway code-signing certificate, valid for a day, in a private folder.
+  # Throwaway certificates, valid for a day, in a private folder; the
+  # time-stamp authority stops by itself, and at the latest when this ends.
   signing=$(mktemp -d "${TMPDIR:-/tmp}/selvora-signing-XXXXXX")
-  trap 'rm -rf "$signing"' EXIT
-  if check "openssl makes a throwaway self-signed certificate" \
-    'openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Selvora Testsignatur" -addext extendedKeyUsage=codeSigning -keyout "$signing/key.pem" -out "$signing/cert.pem" 2>/dev/null &&
-     openssl pkcs12 -export -inkey "$signing/key.pem" -in "$signing/cert.pem" -out "$signing/cert.pfx" -passout pass:wegwerf'; then
-    msi=$(SELVORA_SIGN_PFX=$signing/cert.pfx SELVORA_SIGN_PASSWORD=wegwerf scripts/package-windows.sh ${exe:+"$exe"} | tail -n1)
+  trap end_signing EXIT
+  if check "openssl makes throwaway code-signing and time-stamping certificates" signing_certificates "$signing" &&
+    check "a time-stamp authority (openssl ts) answers on 127.0.0.1" tsa_start "$signing"; then
+    echo "time-stamp authority: $TSA_URL"
+    msi=$(SELVORA_SIGN_PFX=$signing/cert.pfx SELVORA_SIGN_PASSWORD=wegwerf SELVORA_SIGN_TIMESTAMP=$TSA_URL \
+      scripts/package-windows.sh ${exe:+"$exe"} | tail -n1)
   fi
 fi
 if ! check "scripts/package-windows.sh builds the installer" '[ -f "$msi" ]'; then
@@ -57,21 +80,40 @@ fi
 msi=$(cd "$(dirname "$msi")" && pwd)/$(basename "$msi")
 wf_session selvora.exe windows-installer || { checks_summary "$leg"; exit 1; }
 work=$WF_WORK
-# wf_session's exit handler replaced the one above.
-if [ -n "$signing" ]; then mv "$signing"/* "$work/" && rmdir "$signing" && signing=$work; fi
+# wf_session's exit handler replaced the one above: both run now.
+trap 'end_signing; wf_session_end' EXIT
+first_msi=$work/first.msi
+cp "$msi" "$first_msi"
 
 # --- Signatures -------------------------------------------------------------------
-# verified FILE: osslsigncode accepts FILE's signature, made with the
-# throwaway certificate (trusted for this check only: the chain to a real
-# root is not what is tested here, and there is no time stamp).
-verified() {
-  osslsigncode verify -in "$1" -CAfile "$signing/cert.pem" >"$work/verify.log" 2>&1 &&
-    grep -q "Subject: /CN=Selvora Testsignatur" "$work/verify.log"
-}
+verified() { signature_verified "$1" "$signing" "$work/verify.log"; }
 if [ -n "$signing" ]; then
-  check "selvora.exe as packaged carries a valid signature (osslsigncode verify)" verified build/windows-package/selvora.exe
-  check "the MSI carries a valid signature (osslsigncode verify)" verified "$msi"
+  check "selvora.exe as packaged carries a valid, time-stamped signature (osslsigncode verify)" verified build/windows-package/selvora.exe
+  check "the MSI carries a valid, time-stamped signature (osslsigncode verify)" verified "$msi"
+  grep -E "^(Timestamp time|Timestamp Server Signature verification):" "$work/verify.log" | sed 's/^/  /'
 fi
+
+# --- How Windows reads the MSI and the program --------------------------------------
+check "the summary's language is the product's, German (Template x64;1031, ProductLanguage 1031)" \
+  msi_summary_languages "$msi" 1031
+check "the File table gives selvora.exe the version of its version resource, and German" \
+  msi_file_version "$msi" build/windows-package/selvora.exe
+check "installing replaces any installed build up to this version, the same one included, and refuses over a newer one" \
+  msi_replaces_same_version "$msi" "$(product_version)"
+launch_condition='Installed OR VersionNT64 >= 603'
+check "a launch condition asks for 64-bit Windows 8.1 or later ($launch_condition)" \
+  msi_launch_condition "$msi" "$launch_condition"
+check "the entry's links: ARPURLINFOABOUT $(msi_property "$msi" ARPURLINFOABOUT), ARPHELPLINK $(msi_property "$msi" ARPHELPLINK)" \
+  '[ "$(msi_property "$msi" ARPURLINFOABOUT)" = "$(product_define SELVORA_HOMEPAGE)" ] && [ "$(msi_property "$msi" ARPHELPLINK)" = "$(product_define SELVORA_SUPPORT)" ]'
+check "the program icon holds 16, 20, 24, 32, 40, 48, 64 and 256 pixels ($(ico_sizes resources/selvora.ico))" \
+  '[ "$(ico_sizes resources/selvora.ico)" = "16 20 24 32 40 48 64 256" ]'
+check "every resource of selvora.exe is German (language $(exe_resource_languages build/windows-package/selvora.exe | tr '\n' ' '))" \
+  '[ "$(exe_resource_languages build/windows-package/selvora.exe)" = 1031 ]'
+check "the manifest names the version of CMakeLists.txt ($(exe_manifest_version build/windows-package/selvora.exe))" \
+  '[ "$(exe_manifest_version build/windows-package/selvora.exe)" = "$(product_version).0.0" ]'
+imports=$(exe_imports build/windows-package/selvora.exe | tr '\n' ' ')
+check "selvora.exe imports only DLLs of Windows itself, the C run-time msvcrt.dll among them ($imports)" \
+  '[ "$imports" = "advapi32.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll " ]'
 
 # --- The forecasts' key and its permissions --------------------------------------
 msiinfo export "$msi" Registry >"$work/registry.idt" 2>/dev/null
@@ -109,7 +151,13 @@ if ! check "Xvfb starts" start_xvfb "$work" 1024x768x24; then
 fi
 drive=$WINEPREFIX/drive_c
 installed=$drive/Program\ Files/Selvora/selvora.exe
-msi_dos=Z:$(tr / '\\' <<<"$msi")
+msi_dos=Z:$(tr / '\\' <<<"$first_msi")
+# The launch condition at work: a prefix that says it is Windows 7 (NT 6.1)
+# is refused, and nothing is installed.
+"$WINE64" winecfg -v win7 >/dev/null 2>&1
+check "on Windows 7 (Wine posing as it) msiexec /i refuses, and installs nothing" \
+  '! "$WINE64" msiexec /i "$msi_dos" /qn && [ ! -e "$installed" ]'
+"$WINE64" winecfg -v win10 >/dev/null 2>&1
 check "msiexec /i installs silently" "$WINE64" msiexec /i "$msi_dos" /qn
 check "selvora.exe is in Program Files\\Selvora, the file that was packaged" \
   cmp -s "$installed" build/windows-package/selvora.exe
@@ -167,6 +215,33 @@ fi
 saved=$(wf_stored)
 wf_reader_stop
 wine_stop  # the program ends with the prefix's processes; its registry is written out
+
+# --- A rebuild of the same version, installed over the first ------------------------
+# Signed now with the same key on a PKCS#11 token, and time-stamped again.
+rebuilt=
+if [ -n "$signing" ]; then
+  if check "the signing key goes onto a software PKCS#11 token (softhsm2)" signing_token "$signing"; then
+    rebuilt=$(SELVORA_SIGN_PKCS11_MODULE=$SIGNING_PKCS11_MODULE SELVORA_SIGN_KEY='pkcs11:token=selvora;object=codesign;type=private' \
+      SELVORA_SIGN_CERT=$signing/cert.pem SELVORA_SIGN_PIN=1234 SELVORA_SIGN_TIMESTAMP=$TSA_URL \
+      scripts/package-windows.sh ${exe:+"$exe"} | tail -n1)
+  fi
+  check "the rebuild, signed through PKCS#11, carries valid, time-stamped signatures on selvora.exe and the MSI" \
+    '[ -f "$rebuilt" ] && verified build/windows-package/selvora.exe && verified "$rebuilt"'
+fi
+if [ -n "$rebuilt" ]; then
+  rebuilt_dos=Z:$(tr / '\\' <<<"$rebuilt")
+  check "msiexec /i installs the rebuild over the first silently" "$WINE64" msiexec /i "$rebuilt_dos" /qn
+  entry=$(uninstall_entry)
+  entries=$(sed -nE 's/.*\\Uninstall\\(\{[0-9A-Fa-f-]+\})\|.*/\1/p' <<<"$entry" | sort -u)
+  echo "uninstall entries after the second install: $(tr '\n' ' ' <<<"$entries")"
+  check "one entry under installed programs, the rebuild's (a product code other than the first's $product_code)" \
+    '[ "$(wc -l <<<"$entries")" -eq 1 ] && [ -n "$entries" ] && [ "$entries" != "$product_code" ]'
+  check "Program Files\\Selvora holds the rebuild's selvora.exe" cmp -s "$installed" build/windows-package/selvora.exe
+  check "the forecast saved with the first build is still there, unchanged" \
+    '[ -n "$saved" ] && [ "$(wf_stored)" = "$saved" ]'
+  product_code=$entries
+fi
+tsa_stop
 
 # --- Remove ---------------------------------------------------------------------
 check "msiexec /x $product_code removes it silently" \

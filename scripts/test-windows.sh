@@ -55,8 +55,18 @@ for view in /reg:32 /reg:64; do
   "$WINE64" reg add "$key" /v 'SentinelMai - 2013' /t REG_SZ /d 012345678876543210 "$view" /f >/dev/null 2>&1
 done
 
+# The window test that moves the window between scales saves it at each
+# (dpi-NNN.bmp); kept as PNG beside the build for a person to look at.
+shots=$PWD/build/windows-dpi-shots
+rm -rf "$shots"
+mkdir -p "$shots"
+export SELVORA_DPI_SHOTS=Z:$(tr / '\\' <<<"$shots")
+
 status=0
 ctest --test-dir "$build" --output-on-failure || status=$?
+for bmp in "$shots"/*.bmp; do
+  [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+done
 
 for view in /reg:32 /reg:64; do
   if ! "$WINE64" reg query "$key" /v 'SentinelMai - 2013' "$view" 2>/dev/null | grep -q 012345678876543210; then

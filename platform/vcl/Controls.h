@@ -47,8 +47,12 @@ class TControl : public TComponent {
   TControl(TForm* owner, std::string name, TBounds bounds, bool visible = true);
   void Attach(TControlImpl* impl);
   void SetBounds(TBounds bounds) { bounds_ = bounds; }
+  // Takes the size the element's content needs at the form's present scale
+  // (a label its caption's, a calendar its minimum).
+  virtual void Refit() {}
 
  private:
+  friend void vcldriver::ScaleChanged(TForm& form);
   std::unique_ptr<TControlImpl, TImplEnd> impl_;
   TBounds bounds_;
   bool visible_;
@@ -76,6 +80,7 @@ class TLabel final : public TControl {
 
  private:
   void Fit();
+  void Refit() override { Fit(); }
   selvora::Text caption_;
   bool bold_;
   selvora::Text accessiblePrefix_, placeholder_, unsetText_;
@@ -177,6 +182,7 @@ class TMonthCalendar final : public TControl {
   TNotifyEvent OnClick;
 
  private:
+  void Refit() override;
   TDate minDate_{};
 };
 

@@ -56,6 +56,12 @@ void MouseMovedOverForm(TForm& form, int x, int y);
 // again by the first show's rule. Only the first report counts.
 void FrameKnown(TForm& form);
 
+// The form's scale changed (its window moved to a monitor with another) and
+// the backend has brought its widgets to it: each element takes the size its
+// content needs at the new scale (a label its caption's, a calendar its
+// minimum, PlaceControl where that grew).
+void ScaleChanged(TForm& form);
+
 // The user moved the calendar to another month (its arrows or month menu):
 // the selection follows.
 void ShownMonthChanged(TMonthCalendar& calendar, int year, int month);

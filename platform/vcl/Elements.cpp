@@ -78,6 +78,12 @@ void TForm::Show() {
   vcldriver::ShowForm(*this);
 }
 
+void vcldriver::ScaleChanged(TForm& form) {
+  for (TComponent* component : form.Components()) {
+    if (auto* control = dynamic_cast<TControl*>(component)) control->Refit();
+  }
+}
+
 void vcldriver::FrameKnown(TForm& form) {
   if (!form.awaitingFrame_) return;
   form.awaitingFrame_ = false;
@@ -219,19 +225,24 @@ bool IsRealDate(TDate d) {
 
 }  // namespace
 
-// Hidden until shown. Where the native control needs more room than the
-// design gives, it keeps its place and grows to its minimum.
+// Hidden until shown.
 TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, TDate designDate)
     : TControl(owner, std::move(name), bounds, /*visible=*/false) {
   Attach(vcldriver::NewCalendar(*this));
-  const TBounds minimum = vcldriver::CalendarMinimumSize(*this);
-  if (minimum.width > bounds.width || minimum.height > bounds.height) {
-    bounds.width = std::max(bounds.width, minimum.width);
-    bounds.height = std::max(bounds.height, minimum.height);
-    SetBounds(bounds);
-    vcldriver::PlaceControl(*this);
-  }
+  Refit();
   SetDate(designDate);
+}
+
+// Where the native control needs more room than it has, it keeps its place
+// and grows to its minimum; it never shrinks.
+void TMonthCalendar::Refit() {
+  TBounds bounds = BoundsRect();
+  const TBounds minimum = vcldriver::CalendarMinimumSize(*this);
+  if (minimum.width <= bounds.width && minimum.height <= bounds.height) return;
+  bounds.width = std::max(bounds.width, minimum.width);
+  bounds.height = std::max(bounds.height, minimum.height);
+  SetBounds(bounds);
+  vcldriver::PlaceControl(*this);
 }
 
 TDate TMonthCalendar::Date() const { return vcldriver::CalendarDate(*this); }

@@ -78,6 +78,7 @@ inline constexpr int kDefaultFontHeight = 11;
 
 namespace vcldriver {
 void FrameKnown(TForm& form);
+void ScaleChanged(TForm& form);
 }
 
 class TForm {

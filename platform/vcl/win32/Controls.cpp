@@ -433,6 +433,33 @@ SIZE CalendarSize(HWND calendar, SIZE design) {
 
 }  // namespace
 
+// The calendar's own size rule (CalendarSize, CalendarMinimumSize) is the
+// shared part's to apply again after a change of scale (ScaleChanged); here
+// it only goes to its place at the new scale.
+void win32::RescaleElement(TControlImpl& impl) {
+  const RECT r = DeviceRect(*impl.form, impl.control->BoundsRect());
+  SIZE size{r.right - r.left, r.bottom - r.top};
+  switch (impl.kind) {
+    case ControlKind::Label:
+      size = FitLabel(impl, *static_cast<const TLabel*>(impl.control));
+      break;
+    case ControlKind::Image:
+      // The artwork made for the new scale, decoded when next drawn.
+      if (impl.bitmap != nullptr) DeleteObject(impl.bitmap);
+      impl.bitmap = nullptr;
+      impl.bitmapWidth = size.cx;
+      impl.bitmapHeight = size.cy;
+      impl.picture = PictureResourceName(static_cast<const TImage*>(impl.control)->Picture(), impl.form->dpi);
+      break;
+    case ControlKind::Calendar:
+    case ControlKind::Edit:
+    case ControlKind::Button:
+      break;
+  }
+  SetWindowPos(impl.hwnd, nullptr, r.left, r.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(impl.hwnd, nullptr, TRUE);
+}
+
 TControlImpl* vcldriver::NewCalendar(TMonthCalendar& calendar) {
   EnsureCommonControls();
   TControlImpl* impl = NewRecord(calendar, ControlKind::Calendar);

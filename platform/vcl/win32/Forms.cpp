@@ -226,6 +226,11 @@ LRESULT CALLBACK win32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       if (calendar != nullptr) calendar->Click();
       return 0;
     }
+    case WM_DPICHANGED:
+      // Moved onto a monitor with another scale (or that monitor's scale was
+      // changed): both halves of wParam carry the new dots per inch.
+      ChangeDpi(*form, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_CTLCOLORSTATIC:
       return ColourStatic(*form, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_ACTIVATE:
@@ -308,6 +313,23 @@ void win32::ApplyClientSize(TFormImpl& form) {
   }
 }
 
+void win32::ChangeDpi(TFormImpl& form, int newDpi, const RECT& suggested) {
+  if (newDpi <= 0) return;
+  form.dpi = newDpi;
+  if (!form.fontFace.empty()) {
+    const std::wstring face = form.fontFace;
+    vcldriver::SetFormFont(*form.form, FromWide(face.data(), face.size()), form.fontHeight);
+  }
+  for (TComponent* c : form.form->Components()) {
+    if (auto* control = dynamic_cast<TControl*>(c)) RescaleElement(control->Impl());
+  }
+  vcldriver::ScaleChanged(*form.form);
+  SetWindowPos(form.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ApplyClientSize(form);  // keeps the suggested place; the client area exactly the design's
+  RedrawWindow(form.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void vcldriver::SetFormClientSize(TForm& form, int width, int height) {
   form.Impl().designWidth = width;
   form.Impl().designHeight = height;
@@ -346,6 +368,8 @@ void vcldriver::SetFormFont(TForm& form, TextView family, int pixelHeight) {
   if (window.boldFont != nullptr) DeleteObject(window.boldFont);
   window.font = font;
   window.boldFont = bold;
+  window.fontFace = face;
+  window.fontHeight = pixelHeight;
 }
 
 void vcldriver::SetFormMenu(TForm& form, TMainMenu* menu) {

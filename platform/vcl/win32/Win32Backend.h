@@ -6,8 +6,10 @@
 //
 // The backend uses USER32, GDI32, COMCTL32 and SHELL32, and our own PNG
 // reader (Png.h) for its pictures. It scales the design's 96-dpi places by
-// the system's dots per inch once, when a window or element is created; it
-// does not follow later changes of that setting.
+// the system's dots per inch when a window or element is created, and again
+// by a monitor's when the window is told it moved to one with another scale
+// (WM_DPICHANGED: the program is per-monitor aware, resources/selvora.manifest.in).
+// It does not follow a change of the system's setting while it runs.
 #pragma once
 
 #ifndef NOMINMAX
@@ -74,6 +76,8 @@ struct TFormImpl {
   int dpi = 96;
   HFONT font = nullptr;
   HFONT boldFont = nullptr;
+  std::wstring fontFace;  // the form's font as asked for, made again at a new scale
+  int fontHeight = 0;     // pixels at 96 dpi
   int designWidth = 0, designHeight = 0;  // client size asked for, 96-dpi units
   HWND lastFocus = nullptr;               // given back when the window is activated again
   bool holdFocus = false;                 // the form itself takes the focus (its element was disabled)
@@ -133,5 +137,14 @@ namespace win32 {
 // The client size asked for (designWidth x designHeight), scaled, with the
 // frame and menu bar around it.
 void ApplyClientSize(TFormImpl& form);
+
+// Brings an element to its form's present scale: place and size, its font's
+// measure (labels), the picture made for that scale (pictures).
+void RescaleElement(TControlImpl& impl);
+
+// The window, its elements, fonts and pictures at `newDpi`, the window
+// placed at `suggested` (WM_DPICHANGED's rectangle) with its client area
+// the design's at that scale.
+void ChangeDpi(TFormImpl& form, int newDpi, const RECT& suggested);
 
 }  // namespace win32

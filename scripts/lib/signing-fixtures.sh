@@ -1,0 +1,86 @@
+# Throwaway keys for the installer leg's signatures, made in a private folder
+# at test time and gone with it: a code-signing certificate (as a PKCS#12
+# file and on a software PKCS#11 token) and a local time-stamp authority on
+# the loopback interface. Source it; needs openssl, softhsm2,
+# libengine-pkcs11-openssl and python3.
+
+# signing_certificates DIR: DIR/cert.pem and key.pem (code signing, valid for
+# a day), DIR/cert.pfx (the same, password "wegwerf"), and DIR/tsa.pem,
+# tsa.key (time stamping) with DIR/tsa.cnf, the configuration of openssl's ts.
+signing_certificates() {
+  local dir=$1
+  openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Selvora Testsignatur" \
+    -addext extendedKeyUsage=codeSigning -keyout "$dir/key.pem" -out "$dir/cert.pem" 2>/dev/null &&
+    openssl pkcs12 -export -inkey "$dir/key.pem" -in "$dir/cert.pem" -out "$dir/cert.pfx" -passout pass:wegwerf &&
+    openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=Selvora Testzeitstempel" \
+      -addext "extendedKeyUsage=critical,timeStamping" -addext "keyUsage=critical,digitalSignature" \
+      -keyout "$dir/tsa.key" -out "$dir/tsa.pem" 2>/dev/null &&
+    cat >"$dir/tsa.cnf" <<CNF
+[ tsa ]
+default_tsa = test_tsa
+[ test_tsa ]
+serial = $dir/tsa.serial
+crypto_device = builtin
+signer_cert = $dir/tsa.pem
+signer_key = $dir/tsa.key
+certs = $dir/tsa.pem
+signer_digest = sha256
+default_policy = 1.3.6.1.4.1.99999.1
+digests = sha256, sha384, sha512
+accuracy = secs:1
+ordering = yes
+tsa_name = yes
+ess_cert_id_chain = no
+ess_cert_id_alg = sha256
+CNF
+}
+
+# signing_token DIR: a software PKCS#11 token "selvora" (softhsm2, kept in
+# DIR) holding DIR/key.pem as object "codesign", PIN 1234. Sets
+# SOFTHSM2_CONF for this shell and its children.
+signing_token() {
+  local dir=$1
+  mkdir -p "$dir/tokens" &&
+    printf 'directories.tokendir = %s\nobjectstore.backend = file\nlog.level = ERROR\n' "$dir/tokens" >"$dir/softhsm2.conf" &&
+    export SOFTHSM2_CONF=$dir/softhsm2.conf &&
+    softhsm2-util --init-token --free --label selvora --so-pin 87654321 --pin 1234 >/dev/null &&
+    openssl pkcs8 -topk8 -nocrypt -in "$dir/key.pem" -out "$dir/key.p8" &&
+    softhsm2-util --import "$dir/key.p8" --token selvora --label codesign --id 01 --pin 1234 >/dev/null &&
+    rm -f "$dir/key.p8"
+}
+SIGNING_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so
+
+# tsa_start DIR: the time-stamp authority (scripts/lib/tsa.py) on 127.0.0.1,
+# stopping by itself after ten minutes; sets TSA_PID and TSA_URL once it
+# listens (waits at most 20 s for that). Stop it with tsa_stop.
+tsa_start() {
+  local dir=$1 i
+  rm -f "$dir/tsa.port"
+  python3 scripts/lib/tsa.py "$dir/tsa.cnf" "$dir/tsa.port" 600 2>"$dir/tsa.log" &
+  TSA_PID=$!
+  for ((i = 0; i < 200; i++)); do
+    [ -s "$dir/tsa.port" ] && break
+    kill -0 "$TSA_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$dir/tsa.port" ] || { cat "$dir/tsa.log"; return 1; }
+  TSA_URL=http://127.0.0.1:$(cat "$dir/tsa.port")/
+}
+tsa_stop() {
+  [ -n "${TSA_PID:-}" ] || return 0
+  kill "$TSA_PID" 2>/dev/null
+  wait "$TSA_PID" 2>/dev/null
+  TSA_PID=
+}
+
+# signature_verified FILE DIR LOG: osslsigncode accepts FILE's signature,
+# made with DIR's code-signing certificate (trusted for this check only: the
+# chain to a real root is not what is tested here), and its time stamp,
+# made by DIR's authority. LOG keeps osslsigncode's words.
+signature_verified() {
+  local file=$1 dir=$2 log=$3
+  osslsigncode verify -in "$file" -CAfile "$dir/cert.pem" -TSA-CAfile "$dir/tsa.pem" >"$log" 2>&1 &&
+    grep -q "Subject: /CN=Selvora Testsignatur" "$log" &&
+    grep -q "Subject: /CN=Selvora Testzeitstempel" "$log" &&
+    grep -qi "^Timestamp Server Signature verification: ok" "$log"
+}
