@@ -11,12 +11,12 @@
 # Each check prints ok/FAIL; the last line is "placement: N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
-. scripts/lib/display.sh
 . scripts/lib/checks.sh
-
-binary=${1:-build/test/ui/selvora}
+. scripts/lib/display.sh
 give_up() { check "$1" false; checks_summary placement; exit 1; }
 command -v openbox >/dev/null || give_up "openbox is installed (scripts/setup.sh test)"
+
+binary=${1:-build/test/ui/selvora}
 private_work placement
 export XDG_DATA_HOME=$WORK/data XDG_RUNTIME_DIR=$WORK
 
@@ -38,10 +38,7 @@ frame_of() {
 placed_on() {
   local screen=$1 want_left=$2 want_top=$3 what=$4 scale=${5:-1} main frame left top width height W H el et
   start_xvfb "$WORK" "${screen}x24" || give_up "Xvfb starts at $screen"
-  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-  WM_PID=$!
-  wait_until 10 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    give_up "openbox takes over the display"
+  start_openbox "$WORK" || give_up "openbox takes over the display"
   QT_SCALE_FACTOR=$scale "$binary" >"$WORK/app.log" 2>&1 &
   APP_PID=$!
   main=

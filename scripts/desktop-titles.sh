@@ -32,11 +32,7 @@ if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
 # that reads the key after that (a loaded machine) sees another key.
 setxkbmap -layout de || give_up "the German keyboard layout is set (setxkbmap, x11-xkb-utils)"
 
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
-# The window manager has taken over once it names itself on the root window.
-wait_until 10 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-  give_up "openbox takes over the display"
+start_openbox "$WORK" || give_up "openbox takes over the display"
 
 # The value of one text property, "" when empty; "(none)" when not set.
 property() {

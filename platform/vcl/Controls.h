@@ -89,7 +89,7 @@ class TLabel final : public TControl {
 // A picture from the program's own artwork, drawn to fill its bounds. The
 // name is the artwork's ("group1" ... "group6", "clock", "clock_arrow"); any
 // other is refused (std::invalid_argument naming it) and nothing is made.
-// The backend picks the bitmap made for the screen's scale.
+// The bitmap is the one made for the screen's scale (BitmapPercent).
 class TImage final : public TControl {
  public:
   TImage(TForm* owner, std::string name, TBounds bounds, std::string_view picture);
