@@ -1,5 +1,6 @@
 // The form over Qt Widgets, and the backend's start-up: artwork, desktop
 // identity, window icon; the boxes.
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 #include "Driver.h"
 #include "QtBackend.h"
@@ -104,32 +106,79 @@ namespace {
 // other programs' fonts; fontconfig is asked for the family there too.
 constexpr const char* kWineFontFolder = "/usr/share/wine/fonts";
 
+// The few fontconfig functions the lookup uses, from the library Qt's font
+// database has loaded already. Not linked: a library the program links
+// itself comes early in the dynamic loader's search, and every symbol the
+// program and its libraries resolve at start-up then looks through it first
+// (about 0.3 M instructions on every start).
+struct Fontconfig {
+  decltype(&FcDirCacheRead) dirCacheRead = nullptr;
+  decltype(&FcDirCacheUnload) dirCacheUnload = nullptr;
+  decltype(&FcCacheCopySet) cacheCopySet = nullptr;
+  decltype(&FcPatternBuild) patternBuild = nullptr;
+  decltype(&FcPatternDestroy) patternDestroy = nullptr;
+  decltype(&FcPatternGetString) patternGetString = nullptr;
+  decltype(&FcObjectSetBuild) objectSetBuild = nullptr;
+  decltype(&FcObjectSetDestroy) objectSetDestroy = nullptr;
+  decltype(&FcFontSetList) fontSetList = nullptr;
+  decltype(&FcFontSetDestroy) fontSetDestroy = nullptr;
+};
+
+template <typename Function>
+bool Find(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Null when fontconfig cannot be loaded; the library stays loaded.
+const Fontconfig* LoadFontconfig() {
+  static const std::optional<Fontconfig> loaded = []() -> std::optional<Fontconfig> {
+    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::nullopt;
+    Fontconfig fc;
+    if (Find(library, "FcDirCacheRead", fc.dirCacheRead) && Find(library, "FcDirCacheUnload", fc.dirCacheUnload) &&
+        Find(library, "FcCacheCopySet", fc.cacheCopySet) && Find(library, "FcPatternBuild", fc.patternBuild) &&
+        Find(library, "FcPatternDestroy", fc.patternDestroy) &&
+        Find(library, "FcPatternGetString", fc.patternGetString) &&
+        Find(library, "FcObjectSetBuild", fc.objectSetBuild) &&
+        Find(library, "FcObjectSetDestroy", fc.objectSetDestroy) && Find(library, "FcFontSetList", fc.fontSetList) &&
+        Find(library, "FcFontSetDestroy", fc.fontSetDestroy)) {
+      return fc;
+    }
+    return std::nullopt;
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
 // The file of the family's regular face in `folder`, as fontconfig names
 // it: from fontconfig's reading of the folder, kept in the user's
 // fontconfig cache as every folder of fonts is (so only the first start
 // reads the files), and without adding the folder to the fonts the rest of
 // the program sees. Empty when the folder has no such family.
 QString FontFileByFamily(const char* folder, const QString& family) {
-  FcCache* cache = FcDirCacheRead(reinterpret_cast<const FcChar8*>(folder), FcFalse, nullptr);
+  const Fontconfig* fc = LoadFontconfig();
+  if (fc == nullptr) return {};
+  FcCache* cache = fc->dirCacheRead(reinterpret_cast<const FcChar8*>(folder), FcFalse, nullptr);
   if (cache == nullptr) return {};
-  FcFontSet* fonts = FcCacheCopySet(cache);
+  FcFontSet* fonts = fc->cacheCopySet(cache);
   const QByteArray name = family.toUtf8();
-  FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, name.constData(), FC_WEIGHT, FcTypeInteger,
-                                      FC_WEIGHT_REGULAR, FC_SLANT, FcTypeInteger, FC_SLANT_ROMAN, nullptr);
-  FcObjectSet* wanted = FcObjectSetBuild(FC_FILE, nullptr);
-  FcFontSet* found =
-      fonts != nullptr && pattern != nullptr && wanted != nullptr ? FcFontSetList(nullptr, &fonts, 1, pattern, wanted)
-                                                                 : nullptr;
+  FcPattern* pattern = fc->patternBuild(nullptr, FC_FAMILY, FcTypeString, name.constData(), FC_WEIGHT, FcTypeInteger,
+                                        FC_WEIGHT_REGULAR, FC_SLANT, FcTypeInteger, FC_SLANT_ROMAN, nullptr);
+  FcObjectSet* wanted = fc->objectSetBuild(FC_FILE, nullptr);
+  FcFontSet* found = fonts != nullptr && pattern != nullptr && wanted != nullptr
+                         ? fc->fontSetList(nullptr, &fonts, 1, pattern, wanted)
+                         : nullptr;
   QString file;
   FcChar8* path = nullptr;
-  if (found != nullptr && found->nfont > 0 && FcPatternGetString(found->fonts[0], FC_FILE, 0, &path) == FcResultMatch) {
+  if (found != nullptr && found->nfont > 0 &&
+      fc->patternGetString(found->fonts[0], FC_FILE, 0, &path) == FcResultMatch) {
     file = QFile::decodeName(reinterpret_cast<const char*>(path));
   }
-  if (found != nullptr) FcFontSetDestroy(found);
-  if (wanted != nullptr) FcObjectSetDestroy(wanted);
-  if (pattern != nullptr) FcPatternDestroy(pattern);
-  if (fonts != nullptr) FcFontSetDestroy(fonts);
-  FcDirCacheUnload(cache);
+  if (found != nullptr) fc->fontSetDestroy(found);
+  if (wanted != nullptr) fc->objectSetDestroy(wanted);
+  if (pattern != nullptr) fc->patternDestroy(pattern);
+  if (fonts != nullptr) fc->fontSetDestroy(fonts);
+  fc->dirCacheUnload(cache);
   return file;
 }
 
