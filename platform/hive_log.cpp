@@ -1,11 +1,10 @@
 #include "hive_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <vector>
+
+#include "hive_bytes.h"
 
 namespace selvora::registry {
 namespace {
@@ -26,9 +25,6 @@ constexpr std::size_t kSmallestPage = 512;
 // one of the largest page size (64 KiB).
 constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
-std::uint32_t Big32(const unsigned char* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
 std::uint32_t Little32(const unsigned char* p) {
   return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
 }
@@ -44,39 +40,28 @@ struct Checksum {
   }
 };
 
-// A file descriptor, closed on every path.
-class File {
+// Reads on from where the last read ended: `size` bytes unless the file ends
+// first; the count read, or -1.
+class Reader {
  public:
-  explicit File(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {}
-  ~File() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  int fd() const { return fd_; }
-
-  // Fills `size` bytes unless the file ends first; the count read, or -1.
-  long long Read(unsigned char* into, std::size_t size) const {
-    std::size_t got = 0;
-    while (got < size) {
-      const ssize_t n = ::read(fd_, into + got, size - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return -1;
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    return static_cast<long long>(got);
+  explicit Reader(int fd) : fd_(fd) {}
+  long long Read(unsigned char* into, std::size_t size) {
+    const long long got = ReadAt(fd_, into, size, offset_);
+    if (got > 0) offset_ += static_cast<off_t>(got);
+    return got;
   }
 
  private:
   int fd_;
+  off_t offset_ = 0;
 };
 
 }  // namespace
 
 LogVerdict CheckLogFile(const std::string& name) {
-  const File file(name);
-  if (file.fd() < 0) return errno == ENOENT ? LogVerdict::Sound : LogVerdict::Unreadable;
+  const ReadOnlyFile opened(name.c_str());
+  if (opened.fd() < 0) return errno == ENOENT ? LogVerdict::Sound : LogVerdict::Unreadable;
+  Reader file(opened.fd());
 
   unsigned char header[kHeaderBytes];
   const long long headerRead = file.Read(header, kHeaderBytes);

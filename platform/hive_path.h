@@ -7,7 +7,7 @@
 // anything that is not a regular file are refused before SQLite sees the
 // path. New folders are made 0700 and a new file 0600, never at the far end
 // of a symbolic link. These checks do not look inside the file; whether it
-// is a sound hive is the accessor's business.
+// is a sound hive is for hive_files.h to judge.
 #pragma once
 
 #include <filesystem>

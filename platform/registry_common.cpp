@@ -24,4 +24,16 @@ Text DecodeText(const unsigned char* data, std::size_t size) {
   return text;
 }
 
+void TypedAccessor::WriteInteger(TextView name, std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  WriteValue(name, kRegDword,
+             {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
+              static_cast<unsigned char>(v >> 24)});
+}
+
+void TypedAccessor::WriteBinaryData(TextView name, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  WriteValue(name, kRegBinary, std::vector<unsigned char>(bytes, bytes + size));
+}
+
 }  // namespace selvora::registry

@@ -1,5 +1,5 @@
-// The real registry of this machine, always in its 32-bit view: the program
-// Selvora replaces is a 32-bit executable, so on 64-bit Windows its
+// The real registry in its 32-bit view: the program Selvora replaces is a
+// 32-bit executable, so on 64-bit Windows its
 // HKEY_LOCAL_MACHINE\SOFTWARE\DERIVIDIDE lies in SOFTWARE\WOW6432Node. The
 // 32-bit view names that same key from a 32-bit and from a 64-bit build, on
 // 32-bit and on 64-bit Windows alike, so both programs share one store.
@@ -8,16 +8,9 @@
 #endif
 #include <windows.h>
 
-#include <vector>
+#include "registry_win32.h"
 
-#include "TRegistry.h"
-#include "registry_common.h"
-
-using selvora::ERegistryException;
-using selvora::RegistryRoot;
-using selvora::Text;
-using selvora::TextView;
-namespace reg = selvora::registry;
+namespace selvora::registry {
 
 namespace {
 
@@ -29,90 +22,82 @@ const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(
 
 }  // namespace
 
-struct TRegistry::Impl {
+struct WindowsRegistry::Keys {
   HKEY root = HKEY_CURRENT_USER;
   HKEY key = nullptr;
-
-  void Write(TextView rawName, DWORD type, const void* data, std::size_t size) {
-    // The API takes zero-terminated names: a name ends at its first zero.
-    const Text name(reg::CutAtZero(rawName));
-    if (key == nullptr || size > MAXDWORD ||
-        RegSetValueExW(key, Wide(name), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size)) !=
-            ERROR_SUCCESS) {
-      throw ERegistryException::SetDataFailed(rawName);
-    }
-  }
-
-  void WriteText(TextView name, DWORD type, TextView value) {
-    const Text data(value);  // with its terminating zero
-    Write(name, type, data.c_str(), (data.size() + 1) * sizeof(char16_t));
-  }
 };
 
-TRegistry::TRegistry() : impl_(std::make_unique<Impl>()) {}
+WindowsRegistry::WindowsRegistry() : keys_(std::make_unique<Keys>()) {}
 
-TRegistry::~TRegistry() { CloseKey(); }
+WindowsRegistry::~WindowsRegistry() { CloseKey(); }
 
-void TRegistry::SetRootKey(RegistryRoot root) {
+void WindowsRegistry::SetRootKey(RegistryRoot root) {
   CloseKey();
-  impl_->root = root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  keys_->root = root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
-bool TRegistry::OpenKey(TextView key, bool canCreate) {
+bool WindowsRegistry::OpenKey(TextView key, bool canCreate) {
   CloseKey();
   const Text path(key);
   HKEY opened = nullptr;
-  const LONG result = canCreate ? RegCreateKeyExW(impl_->root, Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
+  const LONG result = canCreate ? RegCreateKeyExW(keys_->root, Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                                   KEY_ALL_ACCESS | kView, nullptr, &opened, nullptr)
-                                : RegOpenKeyExW(impl_->root, Wide(path), 0, KEY_ALL_ACCESS | kView, &opened);
+                                : RegOpenKeyExW(keys_->root, Wide(path), 0, KEY_ALL_ACCESS | kView, &opened);
   if (result != ERROR_SUCCESS) return false;
-  impl_->key = opened;
+  keys_->key = opened;
   return true;
 }
 
-bool TRegistry::OpenExistingKey(TextView key, KeyRights rights) {
+bool WindowsRegistry::OpenExistingKey(TextView key, KeyRights rights) {
   CloseKey();
   const Text path(key);
   const REGSAM access = rights == KeyRights::Read ? KEY_READ : KEY_READ | KEY_SET_VALUE;
   HKEY opened = nullptr;
-  if (RegOpenKeyExW(impl_->root, Wide(path), 0, access | kView, &opened) != ERROR_SUCCESS) return false;
-  impl_->key = opened;
+  if (RegOpenKeyExW(keys_->root, Wide(path), 0, access | kView, &opened) != ERROR_SUCCESS) return false;
+  keys_->key = opened;
   return true;
 }
 
-void TRegistry::CloseKey() {
-  if (impl_->key != nullptr) RegCloseKey(impl_->key);
-  impl_->key = nullptr;
+void WindowsRegistry::CloseKey() {
+  if (keys_->key != nullptr) RegCloseKey(keys_->key);
+  keys_->key = nullptr;
 }
 
-Text TRegistry::ReadString(TextView rawName) {
-  if (impl_->key == nullptr) return {};
-  const Text name(reg::CutAtZero(rawName));
+Text WindowsRegistry::ReadString(TextView rawName) {
+  if (keys_->key == nullptr) return {};
+  // The API takes zero-terminated names: a name ends at its first zero.
+  const Text name(CutAtZero(rawName));
   DWORD type = 0;
   DWORD size = 0;
-  if (RegQueryValueExW(impl_->key, Wide(name), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
-  if (!reg::IsTextType(type)) throw ERegistryException::InvalidDataType(rawName);
+  const auto query = [&](unsigned char* into) {
+    return RegQueryValueExW(keys_->key, Wide(name), nullptr, &type, into, &size);
+  };
+  // The size first, then the data; another copy of the program may grow the
+  // value between the two calls.
+  LONG result = query(nullptr);
   std::vector<unsigned char> data;
-  // Another copy of the program may grow the value between the two calls.
-  for (;;) {
-    data.resize(size);
-    const LONG result = RegQueryValueExW(impl_->key, Wide(name), nullptr, &type, data.data(), &size);
-    if (result == ERROR_MORE_DATA) continue;
-    if (result != ERROR_SUCCESS) return {};
-    if (!reg::IsTextType(type)) throw ERegistryException::InvalidDataType(rawName);
-    return reg::DecodeText(data.data(), size);
+  if (result == ERROR_SUCCESS) {
+    if (!IsTextType(type)) throw ERegistryException::InvalidDataType(rawName);
+    do {
+      data.resize(size);
+      result = query(data.data());
+    } while (result == ERROR_MORE_DATA);
+  }
+  // Only "no such value" means nothing is stored. Access denied, a key
+  // deleted under the handle or a failing read must not pass for an empty
+  // store: the next calculate would replace the forecast.
+  if (result == ERROR_FILE_NOT_FOUND) return {};
+  if (result != ERROR_SUCCESS) throw ERegistryException::ReadDataFailed(rawName);
+  if (!IsTextType(type)) throw ERegistryException::InvalidDataType(rawName);
+  return DecodeText(data.data(), size);
+}
+
+void WindowsRegistry::WriteValue(TextView rawName, std::uint32_t type, const std::vector<unsigned char>& data) {
+  const Text name(CutAtZero(rawName));
+  if (keys_->key == nullptr || data.size() > MAXDWORD ||
+      RegSetValueExW(keys_->key, Wide(name), 0, type, data.data(), static_cast<DWORD>(data.size())) != ERROR_SUCCESS) {
+    throw ERegistryException::SetDataFailed(rawName);
   }
 }
 
-void TRegistry::WriteString(TextView name, TextView value) { impl_->WriteText(name, REG_SZ, value); }
-
-void TRegistry::WriteExpandString(TextView name, TextView value) { impl_->WriteText(name, REG_EXPAND_SZ, value); }
-
-void TRegistry::WriteInteger(TextView name, std::int32_t value) {
-  const DWORD data = static_cast<DWORD>(value);
-  impl_->Write(name, REG_DWORD, &data, sizeof data);
-}
-
-void TRegistry::WriteBinaryData(TextView name, const void* data, std::size_t size) {
-  impl_->Write(name, REG_BINARY, data, size);
-}
+}  // namespace selvora::registry

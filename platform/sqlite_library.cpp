@@ -41,7 +41,8 @@ bool LoadSqlite() {
            Find(library, "sqlite3_column_text", found.column_text) &&
            Find(library, "sqlite3_column_blob", found.column_blob) &&
            Find(library, "sqlite3_column_bytes", found.column_bytes) &&
-           Find(library, "sqlite3_vfs_find", found.vfs_find) && Find(library, "sqlite3_vfs_register", found.vfs_register);
+           Find(library, "sqlite3_vfs_find", found.vfs_find) && Find(library, "sqlite3_vfs_register", found.vfs_register) &&
+           Find(library, "sqlite3_vfs_unregister", found.vfs_unregister);
   if (loaded) {
     api = found;
   } else {

@@ -36,6 +36,7 @@ struct SqliteApi {
   decltype(&sqlite3_column_bytes) column_bytes;
   decltype(&sqlite3_vfs_find) vfs_find;
   decltype(&sqlite3_vfs_register) vfs_register;
+  decltype(&sqlite3_vfs_unregister) vfs_unregister;
 };
 
 // Loads the library once; false when it or one of its functions is missing

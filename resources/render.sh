@@ -2,27 +2,27 @@
 # Renders the bitmap files of resources/ from their SVG sources.
 #
 # Needs: rsvg-convert (Debian/Ubuntu package "librsvg2-bin"),
-#        icotool (package "icoutils", only for selvora.ico)
-#        and python3 (pngpack.py, for the Windows pictures).
+#        optipng (package "optipng", for the window's pictures)
+#        and icotool (package "icoutils", only for selvora.ico).
 #
 # Usage: sh resources/render.sh   (from any directory)
 #
 # Output (all committed next to the sources):
-#   clock.png, clock@1.5x.png, clock@2x.png, clock_arrow.png,
-#   clock_arrow@1.5x.png, clock_arrow@2x.png
+#   artwork/NAME.png, NAME@1.5x.png, NAME@2x.png for group1..group6, clock and
+#   clock_arrow: the pictures both windows decode with the layer's PNG reader
+#   (the Win32 window all of them, the Qt window the reveal clock's frames),
+#   packed by optipng as small as it makes them while keeping them 8-bit RGBA
+#   (no colour type, bit depth or palette reduction, which that reader does
+#   not read), with the same pixels and no metadata
 #   icon/selvora-{16,32,48,64,128,256}.png
 #   selvora.ico (16, 20, 24, 32, 40, 48, 64 and 256 px)
-#   artwork/NAME.png, NAME@1.5x.png, NAME@2x.png for group1..group6, clock and
-#   clock_arrow: the Windows program's pictures, kept in its executable and
-#   decoded when first drawn (it draws no SVG); packed as small as
-#   pngpack.py makes them, with the same pixels
 set -eu
 
 cd "$(dirname "$0")"
 
-for tool in rsvg-convert icotool python3; do
+for tool in rsvg-convert optipng icotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "render.sh: '$tool' not found (install librsvg2-bin and icoutils)" >&2
+        echo "render.sh: '$tool' not found (install librsvg2-bin, optipng and icoutils)" >&2
         exit 1
     fi
 done
@@ -32,14 +32,8 @@ render() { # svg size output
         --output="$3" "$1"
 }
 
-# Indicator frames: 24 px and 48 px for 200 % screens.
-for name in clock clock_arrow; do
-    render "$name.svg" 24 "$name.png"
-    render "$name.svg" 48 "$name@2x.png"
-done
-
-# Windows pictures at 100 %, 150 % and 200 %: the group pictures are 128 px
-# and the indicator frames 24 px at 100 %.
+# The window's pictures at 100 %, 150 % and 200 %: the group pictures are
+# 128 px and the indicator frames 24 px at 100 %.
 mkdir -p artwork
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -49,19 +43,10 @@ for name in group1 group2 group3 group4 group5 group6 clock clock_arrow; do
         size=$(awk "BEGIN { print $base * $scale }")
         suffix=$([ "$scale" = 1 ] && echo "" || echo "@${scale}x")
         render "$name.svg" "$size" "$tmp/$name.png"
-        python3 pngpack.py "$tmp/$name.png" "artwork/$name$suffix.png"
+        rm -f "artwork/$name$suffix.png"  # optipng would keep it as a .bak
+        optipng -quiet -o7 -nc -nb -np -strip all -out "artwork/$name$suffix.png" "$tmp/$name.png"
     done
 done
-
-# ---- Qt program: indicator frames at 150 % (begin; branch perf) ----
-# The Qt window picks its bitmaps by the screen's scale: 24 px at 100 %, 36 px
-# at 150 %, 48 px at 200 %. (Its group pictures and calendar arrows are drawn
-# from the SVG sources at build time by Qt's own renderer, see
-# platform/vcl/qt/CMakeLists.txt, so they match what Qt drew from SVG before.)
-for name in clock clock_arrow; do
-    render "$name.svg" 36 "$name@1.5x.png"
-done
-# ---- Qt program (end) ----
 
 # Program icon.
 mkdir -p icon

@@ -9,13 +9,13 @@ set -euo pipefail
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland
-  libsqlite3-dev libxcb1-dev fonts-wine
+  libsqlite3-dev libxcb1-dev zlib1g-dev fonts-wine
   dpkg-dev file
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev sqlite3
   xvfb xauth xdotool x11-utils imagemagick openbox
-  mingw-w64 wine64 wixl msitools clang libclang-rt-14-dev locales librsvg2-bin icoutils
+  mingw-w64 libz-mingw-w64-dev wine64 wixl msitools clang libclang-rt-14-dev locales librsvg2-bin icoutils optipng
   desktop-file-utils appstream lintian osslsigncode softhsm2 libengine-pkcs11-openssl python3-pyatspi at-spi2-core dbus-x11
   weston libweston-10-dev
 )

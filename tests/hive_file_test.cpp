@@ -351,7 +351,65 @@ TEST(HiveFile, ReadableWithPlainSqlThroughTheForecastView) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)), "JürgenMärz - 2012");
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2)), "012345678876543210");
   EXPECT_EQ(sqlite3_column_int(st.get(), 3), 1);
-  EXPECT_EQ(sqlite3_column_int(st.get(), 4), 38);
+  EXPECT_EQ(sqlite3_column_int(st.get(), 4), 38) << "the stored value keeps its terminating zero";
+}
+
+// The view gives each text as the window shows it: without the terminating
+// zero the value stores, and up to the first zero of odd foreign data, so a
+// plain comparison with the digits finds the record.
+struct ViewCase {
+  const char* name;
+  Text stored;        // written as REG_SZ
+  const char* shown;  // the view's text
+};
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
+
+class ForecastView : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(ForecastView, GivesTheTextAsTheWindowShowsIt) {
+  const ViewCase& c = GetParam();
+  TestHive hive;
+  hive.OpenProgramKey()->WriteString(kRecord, c.stored);
+  ASSERT_EQ(hive.Store().Load(kRecord), Text(c.stored.substr(0, c.stored.find(u'\0'))));
+  const testing::SqliteFile db(hive.File(), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(db.Int("SELECT count(*) FROM forecast WHERE text = '" + std::string(c.shown) + "'"), 1);
+  EXPECT_EQ(db.Text("SELECT text FROM forecast"), c.shown);
+  // length() counts the characters before the first zero, the blob every byte.
+  EXPECT_EQ(db.Int("SELECT length(CAST(text AS BLOB)) - 2 * length(text) FROM forecast"), 0)
+      << "no zero character after the text";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HiveFile, ForecastView,
+    ::testing::Values(ViewCase{"Forecast", Text(kForecast), "012345678876543210"},
+                      ViewCase{"Umlauts", u"Jürgen März", "Jürgen März"},
+                      ViewCase{"ZeroInsideForeignData", Text(u"12345\0" u"678", 9), "12345"},
+                      ViewCase{"Empty", u"", ""}),
+    [](const auto& info) { return info.param.name; });
+
+// A hive made by an earlier version carries the view that kept the zero. It
+// is a hive of ours like any other: loads find its forecasts, and its next
+// write puts the current view in place in the same transaction.
+TEST(HiveFile, HiveWithTheEarlierViewIsReadAndGetsTheCurrentViewAtItsNextWrite) {
+  TestHive hive;
+  hive.Store().Save(kRecord, kForecast);
+  {
+    const testing::SqliteFile db(hive.File(), SQLITE_OPEN_READWRITE);
+    db.Exec("DROP VIEW forecast");
+    db.Exec(R"sql(CREATE VIEW forecast AS
+  SELECT CAST(k.path AS TEXT) AS key, CAST(v.name AS TEXT) AS name,
+         CASE WHEN v.type IN (1, 2) THEN rtrim(CAST(v.data AS TEXT), char(0)) END AS text,
+         v.type AS type, length(v.data) AS bytes
+  FROM hive_value v JOIN hive_key k ON k.id = v.key)sql");
+    ASSERT_EQ(db.Int("SELECT count(*) FROM forecast WHERE text = '012345678876543210'"), 0) << "the earlier view";
+    db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  EXPECT_EQ(hive.Store().Load(kRecord), kForecast);
+  hive.Store().Save(u"BerndMai - 2013", u"111111111111111111");
+  EXPECT_EQ(hive.Store().Load(kRecord), kForecast);
+  const testing::SqliteFile db(hive.File(), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(db.Int("SELECT count(*) FROM forecast WHERE text IN ('012345678876543210', '111111111111111111')"), 2);
+  EXPECT_EQ(db.Text("PRAGMA quick_check"), "ok");
 }
 
 // Where the hive lives: never in a folder other users share, never relative

@@ -1,8 +1,10 @@
-// The PNG reader behind the Win32 window's pictures: exact pixels for every
-// row filter, for stored, fixed and dynamic deflate blocks and for every
-// picture of the artwork; damaged or foreign input refused whole.
+// The PNG reader behind the window's pictures: exact pixels for every row
+// filter, for stored, fixed and dynamic deflate blocks and for every picture
+// of the artwork; damaged or foreign input refused whole, whether the chunk
+// layer, the header, the zlib stream or the rows are wrong.
 #include <QImage>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -48,22 +50,13 @@ const Bytes kFixed = {
 // (2 bytes), the block header (1) and its length and complement (4).
 constexpr std::size_t kStoredFirstFilter = 7;
 
+// The checksums a correct file carries, from zlib.
 std::uint32_t Crc(const unsigned char* data, std::size_t size) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) {
-    c ^= data[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
+  return static_cast<std::uint32_t>(crc32(crc32(0, Z_NULL, 0), data, static_cast<uInt>(size)));
 }
 
 std::uint32_t Adler(const unsigned char* data, std::size_t size) {
-  std::uint32_t a = 1, b = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    a = (a + data[i]) % 65521;
-    b = (b + a) % 65521;
-  }
-  return (b << 16) | a;
+  return static_cast<std::uint32_t>(adler32(adler32(0, Z_NULL, 0), data, static_cast<uInt>(size)));
 }
 
 void Put32(Bytes& out, std::uint32_t value) {
@@ -136,7 +129,7 @@ TEST(PngReader, DecodesEveryRowFilterAndBlockKindToTheExactPixels) {
 }
 
 // Dynamic Huffman codes, long matches and the filter each row was given by
-// resources/pngpack.py: Qt's own PNG reader is the oracle.
+// optipng (resources/render.sh): Qt's own PNG reader is the oracle.
 TEST(PngReader, EveryArtworkFileGivesThePixelsQtReads) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(SELVORA_ARTWORK_DIR)) {
@@ -194,6 +187,10 @@ TEST(PngReader, RefusesDamagedOrForeignInputWhole) {
       {"a wrong CRC", damaged([](Bytes& b) { b[b.size() - 13] ^= 1; })},  // the data chunk's last CRC byte
       {"a damaged compressed byte", with(zlib([](Bytes& z) { z[20] ^= 0x55; }))},
       {"a wrong Adler-32", with(zlib([](Bytes& z) { z.back() ^= 1; }))},
+      {"a zlib stream that stops before its Adler-32", with(zlib([](Bytes& z) { z.resize(z.size() - 3); }))},
+      {"a zlib stream cut inside its compressed data", with(zlib([](Bytes& z) { z.resize(z.size() / 2); }))},
+      {"the largest picture claimed by a few bytes of data",
+       with([](Png& p) { p.width = p.height = png::kMaxSide; })},
       {"a zlib stream of another method", with(zlib([](Bytes& z) { z[0] = 0x79; }))},
       {"a preset dictionary",
        with(zlib([](Bytes& z) {

@@ -92,6 +92,22 @@ TEST_F(StoreConformance, ExpandableTextAndOddForeignDataReadAsText) {
   EXPECT_EQ(store.Load(u"BertaMai - 2013"), u"12345") << "text ends at its first zero";
 }
 
+// "Could not look" is never "nothing stored": a read the registry cannot
+// answer raises the read error, naming the record, so the month pick does not
+// invite a calculate that would replace the stored forecast.
+TEST_F(StoreConformance, ReadThatFailsRaisesTheReadErrorNeverNothingStored) {
+  store.Save(u"AnnaMai - 2013", kForecast);
+  hive.WithFailingReads([](TRegistry& accessor) {
+    try {
+      const Text got = accessor.ReadString(u"AnnaMai - 2013");
+      ADD_FAILURE() << "a failed read gave " << got.size() << " characters instead of the read error";
+    } catch (const ERegistryException& e) {
+      EXPECT_EQ(e.Message(), u"Fehler beim Lesen der Daten für 'AnnaMai - 2013'");
+    }
+    EXPECT_THROW(accessor.ReadString(u"BerndMai - 2013"), ERegistryException) << "a name never saved alike";
+  });
+}
+
 struct NameCase {
   const char* name;
   Text firstName;

@@ -217,14 +217,6 @@ void TBitBtn::Click() {
 
 // --- Month calendar ----------------------------------------------------------------
 
-namespace {
-
-bool IsRealDate(TDate d) {
-  return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= DaysInMonth(d.year, d.month);
-}
-
-}  // namespace
-
 // Hidden until shown.
 TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, TDate designDate)
     : TControl(owner, std::move(name), bounds, /*visible=*/false) {
@@ -248,14 +240,14 @@ void TMonthCalendar::Refit() {
 TDate TMonthCalendar::Date() const { return vcldriver::CalendarDate(*this); }
 
 void TMonthCalendar::SetDate(TDate date) {
-  if (!IsRealDate(date)) return;
+  if (!IsValidDate(date)) return;
   vcldriver::SelectCalendarDate(*this, std::max(date, minDate_));
 }
 
 TDate TMonthCalendar::MinDate() const { return minDate_; }
 
 void TMonthCalendar::SetMinDate(TDate date) {
-  if (!IsRealDate(date)) return;
+  if (!IsValidDate(date)) return;
   minDate_ = date;
   vcldriver::SetCalendarLimit(*this, date);
   if (Date() < date) vcldriver::SelectCalendarDate(*this, date);

@@ -1,15 +1,17 @@
-// Reads the PNG files the Win32 window keeps as picture resources: 8-bit
-// RGBA, not interlaced, as resources/pngpack.py writes them. Plain C++ with
-// no system library, so that drawing the first picture loads nothing (the
-// Windows Imaging Component would bring COM and four more libraries into the
-// process for eight small pictures); being plain, it is tested and fuzzed on
-// every platform.
+// Reads the PNG files the window keeps as pictures: 8-bit RGBA, not
+// interlaced, as resources/render.sh writes them. zlib inflates the data and
+// computes the checksums; this reader keeps the chunk layer, the header's
+// rules and the row filters. It needs no image library of the platform, so
+// that drawing the first picture loads nothing new into the process (on
+// Windows the Imaging Component would bring COM and four more libraries for
+// eight small pictures), and it is tested and fuzzed on every platform.
 //
 // Every byte is checked before it is trusted: the signature, each chunk's
-// length and CRC, the header's format, the compressed stream's structure,
-// its Adler-32 and exact length, the row filters. Input that fails any check
-// gives no picture, never a partial or wrong one. Other PNG formats (palette,
-// grey, 16 bits, interlaced) are refused the same way: the program has none.
+// length and CRC, the header's format, the compressed stream (zlib: its
+// structure and Adler-32) and its exact length, the row filters. Input that
+// fails any check gives no picture, never a partial or wrong one. Other PNG
+// formats (palette, grey, 16 bits, interlaced) are refused the same way: the
+// program has none.
 #pragma once
 
 #include <cstddef>

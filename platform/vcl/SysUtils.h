@@ -35,6 +35,9 @@ using TMouseMoveEvent = std::function<void(int x, int y)>;
 TDate Date();
 
 // Month arithmetic of the Gregorian calendar, the same on every backend.
+// Whether `date` is a day of that calendar (not 30 February, not month 13),
+// within the years -32767..32767.
+bool IsValidDate(TDate date);
 // The number of days of `month` (1..12) in `year`.
 int DaysInMonth(int year, int month);
 // The same day `months` months away (back when negative); the last day of

@@ -63,6 +63,16 @@ TestHive::~TestHive() {
 
 std::unique_ptr<TRegistry> TestHive::Accessor() const { return std::make_unique<TRegistry>(); }
 
+void TestHive::WithFailingReads(const std::function<void(TRegistry&)>& read) const {
+  const auto opened = OpenProgramKey();
+  // The key itself goes too: a handle to a deleted key answers every query
+  // with ERROR_KEY_DELETED.
+  if (RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\DERIVIDIDE") != ERROR_SUCCESS || ProgramKeyExists()) {
+    throw std::runtime_error("cannot delete the program's key under the test's redirection");
+  }
+  read(*opened);
+}
+
 std::optional<TestHive::Raw> TestHive::RawValue(TextView name) const {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\DERIVIDIDE", 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
@@ -106,6 +116,15 @@ std::unique_ptr<TRegistry> TestHive::Accessor() const { return std::make_unique<
 
 ForecastStore StoreOn(const std::filesystem::path& hive, TRegistry::HiveAccess access) {
   return ForecastStore([hive, access] { return std::make_unique<TRegistry>(hive, access); });
+}
+
+void TestHive::WithFailingReads(const std::function<void(TRegistry&)>& read) const {
+  const SqliteFile holder(file_, SQLITE_OPEN_READWRITE);
+  holder.Exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE hive_key SET root = root || ''");
+  TRegistry accessor(file_);
+  accessor.SetRootKey(RegistryRoot::LocalMachine);
+  accessor.OpenKey(ForecastStore::kKey, /*canCreate=*/true);  // fails: the store does not look either
+  read(accessor);
 }
 
 void TestHive::Settle() const {

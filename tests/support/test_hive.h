@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,13 @@ class TestHive {
     Text name;  // spelling as stored
   };
   std::optional<Raw> RawValue(TextView name) const;
+
+  // Hands `read` an accessor on the program's key, opened as the store
+  // opens it, whose reads fail as this registry fails them: on Windows the
+  // key is deleted under the accessor's handle (it and its values are gone
+  // afterwards); the hive is held by another connection with an exclusive
+  // lock for as long as `read` runs.
+  void WithFailingReads(const std::function<void(TRegistry&)>& read) const;
 
 #if !defined(_WIN32)
   const std::filesystem::path& Folder() const { return folder_; }

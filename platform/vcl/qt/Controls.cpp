@@ -20,6 +20,7 @@
 #include <string>
 
 #include "Driver.h"
+#include "Png.h"
 #include "QtBackend.h"
 
 using selvora::Text;
@@ -107,12 +108,31 @@ class KeyRouter final : public QObject {
 };
 
 // The artwork in the compiled-in resources, by its name in the design and
-// the scale of its bitmap: all of it bare pixels (the group pictures drawn
-// from their SVG sources at build time, the reveal clock's frames kept from
-// their finished images).
+// the scale of its bitmap, without extension (bare pixels for the group
+// pictures, drawn from their SVG sources at build time; PNG for the reveal
+// clock's frames).
 QString ArtworkFile(const QString& picture, int percent) {
   const QString suffix = percent == 100 ? QString() : percent == 150 ? QStringLiteral("@1.5x") : QStringLiteral("@2x");
-  return QStringLiteral(":/rendered/") + picture + suffix + QStringLiteral(".argb32");
+  return QStringLiteral(":/rendered/") + picture + suffix;
+}
+
+// The picture of `file` (without extension): a PNG through the layer's reader,
+// the one the Win32 window draws with, or else bare pixels. A null image when
+// neither is there or the PNG cannot be read.
+QImage ArtworkImage(const QString& file) {
+  const QResource png(file + QStringLiteral(".png"));
+  if (!png.isValid()) return vclqt::BarePixels(file + QStringLiteral(".argb32"));
+  const QByteArray bytes = png.uncompressedData();
+  png::Pixels pixels;
+  if (!png::Decode(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size()),
+                   pixels)) {
+    return {};
+  }
+  // Blue, green, red, alpha in memory is ARGB32 on this little-endian
+  // machine; premultiplied by Qt, as its own PNG reader's images are.
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+  return QImage(pixels.bgra.data(), pixels.width, pixels.height, pixels.width * 4, QImage::Format_ARGB32)
+      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace
@@ -247,7 +267,7 @@ vclqt::ImageWidget::ImageWidget(QWidget* parent, std::string_view picture)
 void vclqt::ImageWidget::paintEvent(QPaintEvent*) {
   const QString wanted = ArtworkFile(artwork_, TImage::BitmapPercent(devicePixelRatioF()));
   if (wanted != imageFile_) {
-    image_ = BarePixels(wanted);
+    image_ = ArtworkImage(wanted);
     imageFile_ = wanted;
   }
   QPainter painter(this);

@@ -27,6 +27,7 @@ using selvora::TextView;
 // must be registered by hand. Outside any namespace, as Qt requires.
 static void RegisterArtwork() {
   Q_INIT_RESOURCE(rendered);
+  Q_INIT_RESOURCE(clock_frames);
 }
 
 namespace vclqt {

@@ -92,6 +92,9 @@ class ImageWidget final : public QWidget {
  public:
   ImageWidget(QWidget* parent, std::string_view picture);
 
+  // Whether the bitmap has been read, which its first paint does.
+  bool Read() const { return !imageFile_.isEmpty(); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 

@@ -10,8 +10,8 @@
 // OUTPUT.argb32 (SIZE pixels square), OUTPUT@1.5x.argb32 and
 // OUTPUT@2x.argb32: nothing but the picture, no background, antialiased as
 // the window drew it. The second keeps a finished square PNG image (the
-// reveal clock's frames, the window icon's sizes) as it is. Needs no window
-// system: it only paints into images.
+// window icon's sizes) as it is. Needs no window system: it only paints into
+// images.
 #include <QFile>
 #include <QImage>
 #include <QPainter>
