@@ -162,6 +162,20 @@ TEST_F(WindowTest, UnknownPictureIsRefusedAndNothingHalfMadeStays) {
   EXPECT_EQ(form->FindComponent("Image99"), nullptr);
 }
 
+// The artwork has bitmaps for 100, 150 and 200 %: a screen gets the nearest
+// at or above its scale, so a picture is only ever scaled down.
+TEST(PictureBitmap, IsTheNearestScaleAtOrAboveTheScreens) {
+  const struct {
+    const char* name;
+    double scale;
+    int percent;
+  } rows[] = {
+      {"below 96 dpi", 0.75, 100}, {"96 dpi", 1.0, 100},    {"120 dpi", 1.25, 150}, {"144 dpi", 1.5, 150},
+      {"168 dpi", 1.75, 200},      {"192 dpi", 2.0, 200},   {"288 dpi", 3.0, 200},
+  };
+  for (const auto& row : rows) EXPECT_EQ(TImage::BitmapPercent(row.scale), row.percent) << row.name;
+}
+
 TEST_F(WindowTest, ComponentsWithoutAPlaceMatchTheDesign) {
   const auto* timer = dynamic_cast<const TTimer*>(form->FindComponent("Timer1"));
   ASSERT_NE(timer, nullptr);
