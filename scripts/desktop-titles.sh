@@ -3,8 +3,10 @@
 # private X server: the main window's title bar carries no text (both title
 # properties, WM_NAME and _NET_WM_NAME, are empty), while a box, reached
 # through the menu's access keys, carries the application title to the
-# window manager: "selvora", from the program's file name selvora (how a
-# file name becomes the title is the window suite's table).
+# window manager: "selvora", from the program's file name selvora, and ""
+# from a copy named .hidden (the name cut at its first dot), where Qt would
+# put the file name (how a file name becomes the title is the window
+# suite's table).
 #
 #   scripts/desktop-titles.sh [BINARY]
 #
@@ -30,17 +32,7 @@ if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
 # that reads the key after that (a loaded machine) sees another key.
 setxkbmap -layout de || give_up "the German keyboard layout is set (setxkbmap, x11-xkb-utils)"
 
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
-# The window manager has taken over once it names itself on the root window.
-wait_until 10 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-  give_up "openbox takes over the display"
-
-"$binary" >"$WORK/app.log" 2>&1 &
-APP_PID=$!
-windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null; }
-main=
-wait_until 20 'main=$(windows | head -n1); [ -n "$main" ]' || { cat "$WORK/app.log"; give_up "a Selvora window appears"; }
+start_openbox "$WORK" || give_up "openbox takes over the display"
 
 # The value of one text property, "" when empty; "(none)" when not set.
 property() {
@@ -53,34 +45,57 @@ property() {
   esac
 }
 
-# Both title properties are written before the window is shown; the window
-# manager may take a moment to hand the window over, so they are awaited.
-# The bounds of these waits are generous: they cost time only when the
-# program fails, and a loaded machine may take seconds.
-wait_until 20 '[ "$(property "$main" WM_NAME)" != "(none)" ] && [ "$(property "$main" _NET_WM_NAME)" != "(none)" ]'
-wm_name=$(property "$main" WM_NAME)
-net_wm_name=$(property "$main" _NET_WM_NAME)
-check "the main window's WM_NAME is empty (found: $wm_name)" '[ "$wm_name" = "\"\"" ]'
-check "the main window's _NET_WM_NAME is empty (found: $net_wm_name)" '[ "$net_wm_name" = "\"\"" ]'
+# One run of the program file $1: its main window's title properties, and
+# the title of the copyright box, which must be $2 (quoted as xprop shows it).
+titles_of() {
+  local program=$1 expected=$2 name
+  name=$(basename "$program")
+  "$program" >"$WORK/app.log" 2>&1 &
+  APP_PID=$!
+  windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null; }
+  main=
+  wait_until 20 'main=$(windows | head -n1); [ -n "$main" ]' || { cat "$WORK/app.log"; give_up "a window of $name appears"; }
 
-# Über > Copyright, with the menu's access keys (Alt and the ü key of the
-# German layout), once the window has the keyboard focus (a key sent while
-# the window manager is still handing the focus over is lost) and, for the
-# second key, once the menu is open.
-xdotool windowactivate --sync "$main" 2>/dev/null
-focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
-wait_until 20 focused || echo "note: the window manager did not give the window the focus"
-xdotool key --window "$main" alt+udiaeresis
-menu=
-wait_until 20 'menu=$(windows | grep -vx "$main" | head -n1); [ -n "$menu" ]' ||
-  echo "note: no menu came up on alt+Ü"
-xdotool key c
-box=
-wait_until 20 'box=$(windows | grep -vx "$main" | grep -vx "${menu:-none}" | head -n1); [ -n "$box" ]' ||
-  echo "note: no box came up on c"
-box_title=$( [ -n "$box" ] && property "$box" _NET_WM_NAME || echo "(no box)")
-[ -n "$box" ] && [ "$box_title" = "(none)" ] &&
-  wait_until 20 '[ "$(property "$box" _NET_WM_NAME)" != "(none)" ]' && box_title=$(property "$box" _NET_WM_NAME)
-check "the copyright box is titled selvora (found: $box_title)" '[ "$box_title" = "\"selvora\"" ]'
+  # Both title properties are written before the window is shown; the window
+  # manager may take a moment to hand the window over, so they are awaited.
+  # The bounds of these waits are generous: they cost time only when the
+  # program fails, and a loaded machine may take seconds.
+  wait_until 20 '[ "$(property "$main" WM_NAME)" != "(none)" ] && [ "$(property "$main" _NET_WM_NAME)" != "(none)" ]'
+  wm_name=$(property "$main" WM_NAME)
+  net_wm_name=$(property "$main" _NET_WM_NAME)
+  check "$name: the main window's WM_NAME is empty (found: $wm_name)" '[ "$wm_name" = "\"\"" ]'
+  check "$name: the main window's _NET_WM_NAME is empty (found: $net_wm_name)" '[ "$net_wm_name" = "\"\"" ]'
+
+  # Über > Copyright, with the menu's access keys (Alt and the ü key of the
+  # German layout), once the window has the keyboard focus (a key sent while
+  # the window manager is still handing the focus over is lost) and, for the
+  # second key, once the menu is open.
+  xdotool windowactivate --sync "$main" 2>/dev/null
+  focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
+  wait_until 20 focused || echo "note: the window manager did not give the window the focus"
+  xdotool key --window "$main" alt+udiaeresis
+  menu=
+  wait_until 20 'menu=$(windows | grep -vx "$main" | head -n1); [ -n "$menu" ]' ||
+    echo "note: no menu came up on alt+Ü"
+  xdotool key c
+  box=
+  wait_until 20 'box=$(windows | grep -vx "$main" | grep -vx "${menu:-none}" | head -n1); [ -n "$box" ]' ||
+    echo "note: no box came up on c"
+  box_title=$( [ -n "$box" ] && property "$box" _NET_WM_NAME || echo "(no box)")
+  [ -n "$box" ] && [ "$box_title" = "(none)" ] &&
+    wait_until 20 '[ "$(property "$box" _NET_WM_NAME)" != "(none)" ]' && box_title=$(property "$box" _NET_WM_NAME)
+  # Qt writes the file name first and the program empties it right after:
+  # an empty title is awaited too.
+  [ -n "$box" ] && [ "$box_title" != "$expected" ] &&
+    wait_until 5 '[ "$(property "$box" _NET_WM_NAME)" = "$expected" ]' && box_title=$(property "$box" _NET_WM_NAME)
+  check "$name: the copyright box is titled $expected (found: $box_title)" '[ "$box_title" = "$expected" ]'
+  kill "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null
+}
+
+titles_of "$binary" '"selvora"'
+# A copy named with a leading dot: the application title is empty.
+cp "$binary" "$WORK/.hidden"
+titles_of "$WORK/.hidden" '""'
 
 checks_summary titles

@@ -1,18 +1,15 @@
-// The parts of the toolkit layer that are the same on every backend:
-// ownership of components, the application's start, title and teardown,
-// the artwork's picture names, access keys, menu items, click handlers, a
-// calendar's date and earliest day, timers, the box owner, the shell's test
-// hook, and the one place where exceptions stop.
+// The application and the components' ownership, the same on every backend:
+// the application's start, title and teardown, the box owner, the error box,
+// the shell's test hook, the pointer's moves handed to their handlers, and
+// the one place where exceptions stop. The form and its elements are in
+// Elements.cpp, the keyboard's rules in Keyboard.cpp.
 #include <algorithm>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "Driver.h"
 #include "Controls.h"
+#include "Driver.h"
 #include "Forms.h"
-#include "Menus.h"
 #include "Shell.h"
 #include "user_error.h"
 
@@ -46,108 +43,16 @@ TComponent* TForm::FindComponent(std::string_view name) const {
   return found == components_.end() ? nullptr : *found;
 }
 
-void TEdit::SetKeyboardCalendar(TMonthCalendar* calendar) { calendar_ = calendar; }
+// --- The pointer ---------------------------------------------------------------
 
-// --- Pictures ----------------------------------------------------------------
-
-std::string_view vcldriver::KnownPicture(std::string_view picture) {
-  static constexpr std::string_view kArtwork[] = {"group1", "group2", "group3", "group4",
-                                                  "group5", "group6", "clock",  "clock_arrow"};
-  if (std::find(std::begin(kArtwork), std::end(kArtwork), picture) == std::end(kArtwork)) {
-    throw std::invalid_argument("no such picture in the artwork: " + std::string(picture));
-  }
-  return picture;
-}
-
-void TBitBtn::Click() {
-  if (OnClick) DispatchEvent(OnClick);
-}
-
-void TMonthCalendar::Click() {
-  if (OnClick) DispatchEvent(OnClick);
-}
-
-// --- Month calendar's date -------------------------------------------------------
-
-TDate TMonthCalendar::Date() const { return vcldriver::CalendarDate(*this); }
-
-void TMonthCalendar::SetDate(TDate date) {
-  if (!IsValidDate(date)) return;
-  vcldriver::SelectCalendarDate(*this, std::max(date, minDate_));
-}
-
-TDate TMonthCalendar::MinDate() const { return minDate_; }
-
-void TMonthCalendar::SetMinDate(TDate date) {
-  if (!IsValidDate(date)) return;
-  minDate_ = date;
-  vcldriver::SetCalendarLimit(*this, date);
-  if (Date() < date) vcldriver::SelectCalendarDate(*this, date);
-}
-
-// --- Timer -------------------------------------------------------------------
-
-bool TTimer::Enabled() const { return enabled_; }
-int TTimer::Interval() const { return interval_; }
-
-void TTimer::SetEnabled(bool enabled) {
-  if (enabled == enabled_) return;  // a running timer keeps its rhythm
-  enabled_ = enabled;
-  if (enabled) {
-    vcldriver::StartTimer(*this);
-  } else {
-    vcldriver::StopTimer(*this);
+void vcldriver::MouseMoved(TControl& control, int x, int y) {
+  if (auto* edit = dynamic_cast<TEdit*>(&control); edit != nullptr && edit->OnMouseMove) {
+    DispatchEvent([edit, x, y] { edit->OnMouseMove(x, y); });
   }
 }
 
-void TTimer::Fire() {
-  if (enabled_ && OnTimer) DispatchEvent(OnTimer);
-}
-
-// --- Menu items ----------------------------------------------------------------
-
-TMenuItem::TMenuItem(TForm* owner, std::string name, TextView caption)
-    : TComponent(owner, std::move(name)), caption_(caption), shown_(caption) {}
-
-void TMenuItem::Click() {
-  if (OnClick) DispatchEvent(OnClick);
-}
-
-namespace {
-
-bool IsAsciiLetterOrDigit(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
-// Upper case for the access-key bookkeeping: ASCII and the German umlauts,
-// which is every letter a caption of this program starts with.
-char16_t UpperForKey(char16_t c) {
-  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - u'a' + u'A');
-  switch (c) {
-    case u'ä': return u'Ä';
-    case u'ö': return u'Ö';
-    case u'ü': return u'Ü';
-    default: return c;
-  }
-}
-
-bool IsKeyLetter(char16_t c) {
-  return IsAsciiLetterOrDigit(c) || std::u16string_view(u"äöüÄÖÜß").find(c) != std::u16string_view::npos;
-}
-
-}  // namespace
-
-Text TMainMenu::WithAccessKey(TextView caption, Text& taken) {
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    const char16_t c = caption[i];
-    if (!IsKeyLetter(c) || taken.find(UpperForKey(c)) != Text::npos) continue;
-    taken += UpperForKey(c);
-    Text shown(caption.substr(0, i));
-    shown += u'&';
-    shown += caption.substr(i);
-    return shown;
-  }
-  return Text(caption);
+void vcldriver::MouseMovedOverForm(TForm& form, int x, int y) {
+  if (form.OnMouseMove) DispatchEvent([&form, x, y] { form.OnMouseMove(x, y); });
 }
 
 // --- Shell -------------------------------------------------------------------

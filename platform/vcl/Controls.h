@@ -8,7 +8,8 @@
 // Event properties (OnClick, OnMouseMove, OnTimer) are plain callables; they
 // run through the application's Dispatch, so an exception in a handler ends
 // in the error box and never in the backend. Only what the program needs is
-// here; the backend's widgets stay behind TControlImpl.
+// here. What an element is (its place, caption, boldness, flags) is kept
+// here; the backend's widget behind TControlImpl only shows it (Driver.h).
 #pragma once
 
 #include <memory>
@@ -17,21 +18,21 @@
 
 #include "Forms.h"
 
-struct TControlImpl;  // the backend's widget and its state
-
 // An element with a place on the client area.
 class TControl : public TComponent {
  public:
   ~TControl() override;
 
-  // Where the element lies now, in 96-dpi client units.
-  TBounds BoundsRect() const;
-  bool Visible() const;
+  // Where the element lies, in 96-dpi client units.
+  TBounds BoundsRect() const { return bounds_; }
+  // The element's own flag, as the design sets it; the window need not be
+  // shown.
+  bool Visible() const { return visible_; }
   void Show();
   void Hide();
   // In front of every other element of the form.
   void BringToFront();
-  bool Enabled() const;
+  bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // True while the element (or a part of it) has the keyboard focus.
   bool Focused() const;
@@ -41,37 +42,63 @@ class TControl : public TComponent {
   TControlImpl& Impl() const { return *impl_; }
 
  protected:
-  TControl(TForm* owner, std::string name, std::unique_ptr<TControlImpl> impl);
+  // Registers with the owner; the element's class makes the backend's
+  // widget (Attach) once its own state is set.
+  TControl(TForm* owner, std::string name, TBounds bounds, bool visible = true);
+  void Attach(TControlImpl* impl);
+  void SetBounds(TBounds bounds) { bounds_ = bounds; }
+  // Takes the size the element's content needs at the form's present scale
+  // (a label its caption's, a calendar its minimum).
+  virtual void Refit() {}
 
  private:
-  std::unique_ptr<TControlImpl> impl_;
+  friend void vcldriver::ScaleChanged(TForm& form);
+  std::unique_ptr<TControlImpl, TImplEnd> impl_;
+  TBounds bounds_;
+  bool visible_;
+  bool enabled_ = true;
 };
 
-// Text label, sized to its text, 13 high in the window's font. The caption
-// is always plain text: an ampersand shows as an ampersand, markup as its
-// characters.
+// Text label, sized to its text, kHeight high in the window's font. The
+// caption is always plain text: an ampersand shows as an ampersand, markup as
+// its characters.
 class TLabel final : public TControl {
  public:
+  // Every label of the window's font is one row of this height (96-dpi
+  // units), whatever its caption.
+  static constexpr int kHeight = 13;
+
   TLabel(TForm* owner, std::string name, int left, int top, selvora::TextView caption, bool bold = false);
   std::string_view ClassName() const override { return "TLabel"; }
 
-  selvora::Text Caption() const;
+  const selvora::Text& Caption() const { return caption_; }
   void SetCaption(selvora::TextView caption);
-  bool Bold() const;
+  bool Bold() const { return bold_; }
   // What a screen reader says: prefix followed by the caption ("Liebe: 5");
   // a caption equal to `placeholder` is read as `unsetText` instead.
   void SetAccessibleLabel(selvora::TextView prefix, selvora::TextView placeholder, selvora::TextView unsetText);
+
+ private:
+  void Fit();
+  void Refit() override { Fit(); }
+  selvora::Text caption_;
+  bool bold_;
+  selvora::Text accessiblePrefix_, placeholder_, unsetText_;
 };
 
 // A picture from the program's own artwork, drawn to fill its bounds. The
 // name is the artwork's ("group1" ... "group6", "clock", "clock_arrow"); any
 // other is refused (std::invalid_argument naming it) and nothing is made.
-// The backend picks the bitmap made for the screen's scale.
+// The bitmap is the one made for the screen's scale (BitmapPercent).
 class TImage final : public TControl {
  public:
   TImage(TForm* owner, std::string name, TBounds bounds, std::string_view picture);
   std::string_view ClassName() const override { return "TImage"; }
   const std::string& Picture() const { return picture_; }
+  // The scale (100, 150 or 200 %) of the artwork's bitmap for a screen
+  // that shows `scale` device pixels per 96-dpi unit: the nearest one at or
+  // above it, so a picture is never scaled up between those scales.
+  static int BitmapPercent(double scale);
 
  private:
   std::string picture_;
@@ -87,7 +114,7 @@ class TEdit final : public TControl {
 
   selvora::Text Text() const;
   void SetText(selvora::TextView text);
-  bool ReadOnly() const;
+  bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
   // Where the selection starts and how long it is, in UTF-16 units.
   int SelStart() const;
@@ -105,6 +132,7 @@ class TEdit final : public TControl {
 
  private:
   TMonthCalendar* calendar_ = nullptr;
+  bool readOnly_ = false;
 };
 
 // Push button. The caption may hold "\r\n" for a second line.
@@ -132,7 +160,8 @@ class TBitBtn final : public TControl {
 // OnClick runs after every click anywhere in it, navigation included, once the
 // click has done its work, so the handler sees the date it selected. Where
 // the platform's control needs more room than the design gives it, it keeps
-// its place and grows to its minimum size instead of being cut.
+// its place and grows to its minimum size instead of being cut. A calendar
+// starts hidden.
 class TMonthCalendar final : public TControl {
  public:
   TMonthCalendar(TForm* owner, std::string name, TBounds bounds, TDate designDate);
@@ -153,10 +182,9 @@ class TMonthCalendar final : public TControl {
   TNotifyEvent OnClick;
 
  private:
+  void Refit() override;
   TDate minDate_{};
 };
-
-struct TTimerImpl;
 
 // Fires OnTimer every Interval milliseconds while Enabled. Enabling a running
 // timer changes nothing: its rhythm is kept.
@@ -178,7 +206,7 @@ class TTimer final : public TComponent {
   TTimerImpl& Impl() const { return *impl_; }
 
  private:
-  std::unique_ptr<TTimerImpl> impl_;
+  std::unique_ptr<TTimerImpl, TImplEnd> impl_;
   int interval_;
   bool enabled_ = false;
 };

@@ -1,58 +1,182 @@
-// The contract between the shared part of the toolkit layer and a driver
-// (the Qt or the Win32 backend). Private to platform/vcl: the window unit
-// never includes it.
+// The whole contract between the shared part of the toolkit layer and a
+// backend (Qt Widgets, plain Win32, or the in-memory one the tests use).
+// Private to platform/vcl and the tests: the window unit never includes it.
 //
-// A driver creates the native windows, turns native input into the few
-// neutral events below and offers primitives (geometry, show and hide,
-// focus, text, a calendar's date and limit, timers, a modal box, the
-// toolkit's start, event loop and end). Every rule that decides how the
-// window behaves is written once, in the shared part: the keyboard path to a
-// date field's calendar, the tab order, Enter on a button, the selection
-// following a calendar's shown month, the calendar's earliest day, the box
-// owner, the error text, the application's title and teardown, the names of
-// the artwork. A driver does not decide any of these; it only reports what
-// happened and does what it is told.
+// The shared part (Common.cpp, Keyboard.cpp, Dates.cpp) defines every public
+// method of the layer's classes, keeps what an element is (place, caption,
+// boldness, the visible, enabled and read-only flags, a form's caption) and
+// writes every rule that decides how the window behaves: the tab order and
+// the keyboard path to a date field's calendar, which keys and modifiers the
+// layer takes, Enter on a button, the focus when its element goes, the
+// selection following a calendar's shown month and its earliest day, the
+// menus' access keys, a label's row height, the artwork's names and the
+// bitmap for a scale, the first show's place, the box owner, the error
+// text, the application's title and teardown.
+//
+// A backend defines exactly the functions declared here, as free functions,
+// and nothing of the layer's public classes; the records behind the public
+// types (TFormImpl, TControlImpl, ...) are its own. It makes native windows,
+// shows what it is told, reports native input as the neutral events below,
+// and decides nothing. It reads a shared object only through its public
+// methods and never changes it except through them.
 #pragma once
+
+#include <string_view>
 
 #include "Controls.h"
 #include "Forms.h"
+#include "Menus.h"
 
 namespace vcldriver {
 
-// --- Events a driver reports (the shared part handles them) -----------------
+// === Events a backend reports (the shared part handles them) ===============
 
-// A key of the layer's own, pressed with no modifier (BackTab: Tab with
-// Shift) while one of the form's elements, or the form itself, has the
-// keyboard focus.
-enum class Key { Tab, BackTab, Enter, Escape, Space, Left, Right, Up, Down, PageUp, PageDown, Home, End };
+// A key of the layer's own, as the keyboard gives it, with the modifiers held
+// at the time. Tab with Shift is Shift+Tab.
+enum class Key { Tab, Enter, Escape, Space, Left, Right, Up, Down, PageUp, PageDown, Home, End };
+struct Modifiers {
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+  bool other = false;  // any further one (Meta, AltGr's group switch)
+};
 
-// True when the layer used the key; the driver then drops it, so the native
-// control never sees it.
-bool KeyPressed(TForm& form, Key key);
+// While one of the form's elements, or the form itself, has the keyboard
+// focus and no menu or box is open. True when the layer used the key: the
+// backend then drops it, so the native control never sees it.
+bool KeyPressed(TForm& form, Key key, Modifiers modifiers);
+
+// The pointer moved, no matter which button is held, over the element (its
+// own 96-dpi coordinates) or over the form's bare client area.
+void MouseMoved(TControl& control, int x, int y);
+void MouseMovedOverForm(TForm& form, int x, int y);
+
+// The platform learned the form's whole frame (the title bar a window
+// manager adds) only once the window was shown the first time: it is placed
+// again by the first show's rule. Only the first report counts.
+void FrameKnown(TForm& form);
+
+// The form's scale changed (its window moved to a monitor with another) and
+// the backend has brought its widgets to it: each element takes the size its
+// content needs at the new scale (a label its caption's, a calendar its
+// minimum, PlaceControl where that grew).
+void ScaleChanged(TForm& form);
 
 // The user moved the calendar to another month (its arrows or month menu):
 // the selection follows.
 void ShownMonthChanged(TMonthCalendar& calendar, int year, int month);
 
-// --- Rules a driver asks the shared part ------------------------------------
+// A click in a calendar has done its work; a button was pressed; a menu item
+// was chosen; a timer's interval passed: TMonthCalendar::Click,
+// TBitBtn::Click, TMenuItem::Click, TTimer::Fire.
 
-// The picture's name when it is one of the program's artwork ("group1" ...
-// "group6", "clock", "clock_arrow"); throws std::invalid_argument naming it
-// otherwise. A picture element asks before it makes anything.
-std::string_view KnownPicture(std::string_view picture);
-
-// --- Primitives a driver offers ---------------------------------------------
+// === The toolkit ===========================================================
 
 // Starts the native toolkit (argv is handed to it) with the program's
-// style, icon and identity; TApplicationImplEnd ends it.
+// style, icon and identity; EndToolkit ends it, after every form went.
 TApplicationImpl* StartToolkit(int& argc, char** argv);
+void EndToolkit(TApplicationImpl* toolkit) noexcept;
 // The running executable's file, as the platform reports it for the running
 // module (never argv[0]).
 selvora::Text ExecutablePath();
 // Runs the event loop until the main form closes; returns the exit code.
-int RunEventLoop(TApplicationImpl& application);
+int RunEventLoop(TApplicationImpl& toolkit);
 // Handles every event that is waiting, then returns.
-void ProcessEvents(TApplicationImpl& application);
+void ProcessEvents(TApplicationImpl& toolkit);
+
+// A real modal box: one OK button, owned by `owner` (none: no owner), titled
+// `title` (an empty title stays empty), the text shown literally.
+void ShowMessageBox(const TForm* owner, selvora::TextView title, selvora::TextView text, TMsgBoxKind kind);
+// Hands an address to the platform's shell (the default browser), owned by
+// `owner`'s window where the platform has owners; the result is ignored.
+void OpenAddress(const TForm* owner, selvora::TextView address);
+// A line for the developer on standard error (and the debugger's output
+// where the platform has one).
+void ReportToConsole(const char* line) noexcept;
+
+// === Forms =================================================================
+
+// The form's top-level window, not shown, with the toolkit's default size;
+// DestroyForm ends it once its components went.
+TFormImpl* NewForm(TForm& form);
+void DestroyForm(TFormImpl* window) noexcept;
+void SetFormCaption(TForm& form, selvora::TextView caption);
+// The client area below the menu bar, in 96-dpi units: asked for, and as the
+// window has it now.
+void SetFormClientSize(TForm& form, int width, int height);
+TBounds FormClientArea(const TForm& form);
+// The font of the form and of the elements made afterwards (already made
+// ones too, where the platform sets fonts per element): `family` where the
+// system has it, the system's sans otherwise; height in pixels at 96 dpi.
+void SetFormFont(TForm& form, selvora::TextView family, int pixelHeight);
+// The menu bar shown above the client area (none: nullptr).
+void SetFormMenu(TForm& form, TMainMenu* menu);
+// Before the first show: the window's frame (title bar and borders included
+// as far as the platform knows them before the window is mapped) and the
+// available area of the screen it will appear on, both in the screen's
+// pixels; false when there is no screen. MoveForm puts the frame's top-left
+// corner there.
+bool FrameAndScreen(const TForm& form, TBounds& frame, TBounds& area);
+void MoveForm(TForm& form, int left, int top);
+// Shows the window, in front and active; closes it (closing the main form
+// ends the event loop); whether it is on the screen.
+void ShowForm(TForm& form);
+void CloseForm(TForm& form);
+bool FormVisible(const TForm& form);
+
+// === Elements ==============================================================
+
+// Each makes the element's native widget on its form's client area at
+// control.BoundsRect(), shown per control.Visible(), in the form's font;
+// DestroyControl ends it.
+// A label shows label.Caption() (bold per label.Bold()), sized to its text
+// and label.BoundsRect().height high; LabelWidth is the width it took.
+TControlImpl* NewLabel(TLabel& label);
+void SetLabelCaption(TLabel& label);
+int LabelWidth(const TLabel& label);
+// A picture draws image.Picture() filling its place, from the bitmap for
+// TImage::BitmapPercent of the screen's scale.
+TControlImpl* NewImage(TImage& image);
+TControlImpl* NewEdit(TEdit& edit);
+// A button shows its caption, "\r\n" breaking the line.
+TControlImpl* NewButton(TBitBtn& button);
+void SetButtonCaption(TBitBtn& button);
+// A calendar, hidden; what the native control needs at least to show one
+// month in the form's font (96-dpi units, 0 where it takes any size).
+TControlImpl* NewCalendar(TMonthCalendar& calendar);
+TBounds CalendarMinimumSize(const TMonthCalendar& calendar);
+void DestroyControl(TControlImpl* widget) noexcept;
+
+// Moves the widget to control.BoundsRect().
+void PlaceControl(TControl& control);
+// Shows or hides the element; enables or disables it. The shared part has
+// moved the focus off an element before it goes.
+void SetControlVisible(TControl& control, bool visible);
+void SetControlEnabled(TControl& control, bool enabled);
+// In front of the form's other elements.
+void BringToFront(TControl& control);
+// What a screen reader says for the element, where the platform lets an
+// element have a name of its own.
+void SetAccessibleName(TControl& control, selvora::TextView name);
+
+// True while the element, or a part of it, has the keyboard focus.
+bool HasFocus(const TControl& control);
+// The keyboard focus to the element as Tab gives it: a field's text is then
+// selected whole.
+void FocusByTab(TControl& control);
+// The keyboard focus to the element as a click gives it (a field's text is
+// not selected); with no element, to the form itself.
+void Focus(TForm& form, TControl* element);
+
+// A field's text as the user left it; replacing it; refusing typing or not;
+// its selection, in UTF-16 units.
+selvora::Text EditText(const TEdit& edit);
+void SetEditText(TEdit& edit, selvora::TextView text);
+void SetEditReadOnly(TEdit& edit, bool readOnly);
+struct Selection {
+  int start = 0, length = 0;
+};
+Selection EditSelection(const TEdit& edit);
 
 // A calendar's selected date; selecting a date (a real one, not before the
 // calendar's limit: the shared part sees to both); the calendar's first
@@ -61,32 +185,20 @@ TDate CalendarDate(const TMonthCalendar& calendar);
 void SelectCalendarDate(TMonthCalendar& calendar, TDate date);
 void SetCalendarLimit(TMonthCalendar& calendar, TDate first);
 
-// Shows or hides the element; enables or disables it. The shared part has
-// moved the focus off an element before it goes.
-void SetControlVisible(TControl& control, bool visible);
-void SetControlEnabled(TControl& control, bool enabled);
+// === Timers and menus ======================================================
 
-// The keyboard focus to the element as Tab gives it: a field's text is then
-// selected whole, as the platform does it.
-void FocusByTab(TControl& control);
-// The keyboard focus to the element as a click gives it (a field's text is
-// not selected); with no element, to the form itself.
-void Focus(TForm& form, TControl* element);
-
-// Starts the timer's native clock at its interval, or stops it.
+// A timer's native clock, which calls TTimer::Fire every interval while it
+// runs.
+TTimerImpl* NewTimer(TTimer& timer);
+void DestroyTimer(TTimerImpl* clock) noexcept;
 void StartTimer(TTimer& timer);
 void StopTimer(TTimer& timer);
 
-// A real modal box: one OK button, owned by `owner` (none: no owner), titled
-// `title`, the text shown literally.
-void ShowMessageBox(const TForm* owner, selvora::TextView title, selvora::TextView text, TMsgBoxKind kind);
-
-// Hands an address to the platform's shell (the default browser), owned by
-// `owner`'s window where the platform has owners; the result is ignored.
-void OpenAddress(const TForm* owner, selvora::TextView address);
-
-// A line for the developer on standard error (and the debugger's output
-// where the platform has one).
-void ReportToConsole(const char* line) noexcept;
+// A menu bar; a top-level menu added to it with its items (the captions as
+// shown, access keys marked, are the shared part's); choosing an item calls
+// TMenuItem::Click.
+TMainMenuImpl* NewMenuBar(TMainMenu& menu);
+void DestroyMenuBar(TMainMenuImpl* bar) noexcept;
+void AddMenu(TMainMenu& menu, const TMainMenu::Menu& entry);
 
 }  // namespace vcldriver

@@ -55,12 +55,31 @@ struct TMessageBoxCall {
   TMsgBoxKind kind;
 };
 
-struct TFormImpl;  // the backend's window
+struct TFormImpl;         // the backend's window
+struct TApplicationImpl;  // the backend's toolkit and event loop
+struct TControlImpl;      // the backend's widget of an element
+struct TTimerImpl;        // the backend's clock of a timer
+struct TMainMenuImpl;     // the backend's menu bar
+
+// Ends what a backend made for a shared object, when the object goes; the
+// shared part defines it (the backend's own end is in Driver.h).
+struct TImplEnd {
+  void operator()(TApplicationImpl* impl) const noexcept;
+  void operator()(TFormImpl* impl) const noexcept;
+  void operator()(TControlImpl* impl) const noexcept;
+  void operator()(TTimerImpl* impl) const noexcept;
+  void operator()(TMainMenuImpl* impl) const noexcept;
+};
 
 // The font a form starts with: 8 points at 96 dpi, as the design's toolkit
 // gives a new form.
 inline constexpr selvora::TextView kDefaultFontFamily = u"Tahoma";
 inline constexpr int kDefaultFontHeight = 11;
+
+namespace vcldriver {
+void FrameKnown(TForm& form);
+void ScaleChanged(TForm& form);
+}
 
 class TForm {
  public:
@@ -70,7 +89,7 @@ class TForm {
   virtual ~TForm();
 
   void SetCaption(selvora::TextView caption);
-  selvora::Text Caption() const;
+  const selvora::Text& Caption() const { return caption_; }
   // The size of the area below the menu bar, in 96-dpi units.
   void SetClientSize(int width, int height);
   int ClientWidth() const;
@@ -82,7 +101,10 @@ class TForm {
   void SetMenu(TMainMenu* menu);
   TMainMenu* Menu() const { return menu_; }
 
-  // Shows the window, centred on the screen the first time.
+  // Shows the window. The first time it is placed on the screen's
+  // available area (the desktop without its panels): centred where the whole
+  // frame, title bar included, fits, its top-left corner on the area where
+  // it does not, so the menu bar can always be reached.
   void Show();
   bool Visible() const;
   // Closes the window; closing the main form ends the program.
@@ -97,23 +119,26 @@ class TForm {
 
   TFormImpl& Impl() const { return *impl_; }
 
+  // Where the first show puts a frame of `frame`'s size on `area` (both in
+  // the screen's pixels): centred where it fits, at the area's left or top
+  // edge in the direction it does not.
+  static TBounds FirstPlace(TBounds frame, TBounds area);
+
  private:
   friend class TComponent;
+  friend void vcldriver::FrameKnown(TForm& form);
   void AddComponent(TComponent* component) { components_.push_back(component); }
   void RemoveComponent(TComponent* component);
-  // Deletes the owned components, newest first; the backend's destructor
-  // calls it while the window still exists.
+  // Deletes the owned components, newest first, while the window still
+  // exists.
   void DestroyComponents();
 
-  std::unique_ptr<TFormImpl> impl_;
+  std::unique_ptr<TFormImpl, TImplEnd> impl_;
   std::vector<TComponent*> components_;
   TMainMenu* menu_ = nullptr;
-};
-
-struct TApplicationImpl;  // the backend's toolkit and event loop
-// Ends the backend's toolkit; the backend defines it.
-struct TApplicationImplEnd {
-  void operator()(TApplicationImpl* impl) const noexcept;
+  selvora::Text caption_;
+  bool shownBefore_ = false;
+  bool awaitingFrame_ = false;  // placed before the platform knew the whole frame
 };
 
 class TApplication {
@@ -177,7 +202,7 @@ class TApplication {
  private:
   void AdoptForm(std::unique_ptr<TForm> form);
 
-  std::unique_ptr<TApplicationImpl, TApplicationImplEnd> impl_;
+  std::unique_ptr<TApplicationImpl, TImplEnd> impl_;
   std::unique_ptr<TForm> mainForm_;
   std::vector<std::unique_ptr<TForm>> otherForms_;
   selvora::Text title_;

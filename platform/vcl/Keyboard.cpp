@@ -1,13 +1,15 @@
-// The window's keyboard rules, the same on every backend: the tab order, the
-// keyboard path to a date field's calendar, Enter on a button, where the
-// focus goes when its element is hidden or disabled, and the calendar's
-// selection following the month it shows. The drivers report
+// The window's keyboard rules, the same on every backend: which keys and
+// modifiers the layer takes, the tab order, the keyboard path to a date
+// field's calendar, Enter on a button, where the focus goes when its element
+// is hidden or disabled, and the calendar's selection following the month it
+// shows. The drivers report
 // keys in the layer's own codes (Driver.h) and do what they are told.
 #include <algorithm>
 #include <vector>
 
 #include "Controls.h"
 #include "Driver.h"
+#include "Rules.h"
 
 namespace {
 
@@ -130,12 +132,14 @@ bool CalendarKey(TMonthCalendar& calendar, Key key) {
   }
 }
 
+}  // namespace
+
 // An element that goes (hidden or disabled) while it has the focus hands
 // it on first, to the next element of the tab order (a calendar's next is
 // its field), as a click would give it: no calendar opens, no field's text
 // is selected. With no other element the form itself keeps it, so Tab still
 // leads somewhere.
-void HandFocusOn(TControl& leaving) {
+void vclrules::HandFocusOn(TControl& leaving) {
   TForm* form = leaving.Owner();
   if (form == nullptr || !leaving.Focused()) return;
   const std::vector<TControl*> order = TabOrder(*form);
@@ -147,22 +151,12 @@ void HandFocusOn(TControl& leaving) {
   vcldriver::Focus(*form, next);
 }
 
-}  // namespace
-
-void TControl::Show() { vcldriver::SetControlVisible(*this, true); }
-
-void TControl::Hide() {
-  HandFocusOn(*this);
-  vcldriver::SetControlVisible(*this, false);
-}
-
-void TControl::SetEnabled(bool enabled) {
-  if (!enabled) HandFocusOn(*this);
-  vcldriver::SetControlEnabled(*this, enabled);
-}
-
-bool vcldriver::KeyPressed(TForm& form, Key key) {
-  if (key == Key::Tab || key == Key::BackTab) return MoveFocus(form, key == Key::Tab);
+// Keys with Control, Alt or any other modifier are the platform's (menu
+// access keys, shortcuts of the fields); Shift only with Tab.
+bool vcldriver::KeyPressed(TForm& form, Key key, Modifiers modifiers) {
+  if (modifiers.control || modifiers.alt || modifiers.other) return false;
+  if (key == Key::Tab) return MoveFocus(form, !modifiers.shift);
+  if (modifiers.shift) return false;
   TControl* focused = FocusedElement(form);
   // A focused button answers Enter as it answers Space (the control's own).
   if (auto* button = dynamic_cast<TBitBtn*>(focused); button != nullptr && key == Key::Enter) {

@@ -28,8 +28,6 @@ class TMenuItem final : public TComponent {
   selvora::Text shown_;
 };
 
-struct TMainMenuImpl;
-
 class TMainMenu final : public TComponent {
  public:
   TMainMenu(TForm* owner, std::string name);
@@ -52,7 +50,7 @@ class TMainMenu final : public TComponent {
   TMainMenuImpl& Impl() const { return *impl_; }
 
  private:
-  std::unique_ptr<TMainMenuImpl> impl_;
+  std::unique_ptr<TMainMenuImpl, TImplEnd> impl_;
   std::vector<Menu> menus_;
   selvora::Text takenOnBar_;
 };

@@ -53,4 +53,10 @@ bool DrawsLiterally(const TLabel& label);
 TBounds DeviceBounds(const TControl& control);
 double Scale(const TForm& form);
 
+// The form's frame (title bar and borders included, as far as the platform
+// knows them) and the available area of the screen it is on, in the screen's
+// pixels.
+TBounds Frame(const TForm& form);
+TBounds ScreenArea(const TForm& form);
+
 }  // namespace vcltest

@@ -51,6 +51,16 @@ start_xvfb() {
   return 1
 }
 
+# start_openbox WORKDIR
+#   Starts openbox on $DISPLAY (its pid in WM_PID, its log in WORKDIR) and
+#   waits until it has taken over the display, which it shows by naming
+#   itself on the root window; returns 1 when it has not within 10 s.
+start_openbox() {
+  openbox --sm-disable >"$1/openbox.log" 2>&1 &
+  WM_PID=$!
+  wait_until 10 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+}
+
 # True once the X server on $DISPLAY takes a client (up to 5 s).
 x_server_answers() { wait_until 5 'xdpyinfo >/dev/null 2>&1'; }
 

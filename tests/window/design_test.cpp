@@ -162,6 +162,20 @@ TEST_F(WindowTest, UnknownPictureIsRefusedAndNothingHalfMadeStays) {
   EXPECT_EQ(form->FindComponent("Image99"), nullptr);
 }
 
+// The artwork has bitmaps for 100, 150 and 200 %: a screen gets the nearest
+// at or above its scale, so a picture is only ever scaled down.
+TEST(PictureBitmap, IsTheNearestScaleAtOrAboveTheScreens) {
+  const struct {
+    const char* name;
+    double scale;
+    int percent;
+  } rows[] = {
+      {"below 96 dpi", 0.75, 100}, {"96 dpi", 1.0, 100},    {"120 dpi", 1.25, 150}, {"144 dpi", 1.5, 150},
+      {"168 dpi", 1.75, 200},      {"192 dpi", 2.0, 200},   {"288 dpi", 3.0, 200},
+  };
+  for (const auto& row : rows) EXPECT_EQ(TImage::BitmapPercent(row.scale), row.percent) << row.name;
+}
+
 TEST_F(WindowTest, ComponentsWithoutAPlaceMatchTheDesign) {
   const auto* timer = dynamic_cast<const TTimer*>(form->FindComponent("Timer1"));
   ASSERT_NE(timer, nullptr);
@@ -267,8 +281,13 @@ TEST_F(WindowTest, StartsReadyToCalculateWithTheForecastCalendarOnToday) {
 
 // --- Application title -------------------------------------------------------------
 
+// The suite's executable, whose name the title is made from.
+#ifndef SELVORA_SUITE_TITLE
+#define SELVORA_SUITE_TITLE u"window_tests"
+#endif
+
 TEST_F(WindowTest, TitleComesFromTheRunningExecutableNotFromArgv) {
-  EXPECT_EQ(Application->Title(), u"window_tests") << "main hands the toolkit NOT-THE-TITLE.exe as argv[0]";
+  EXPECT_EQ(Application->Title(), SELVORA_SUITE_TITLE) << "main hands the toolkit NOT-THE-TITLE.exe as argv[0]";
 }
 
 struct TitleRow {

@@ -1,4 +1,5 @@
-// The window elements over Qt widgets.
+// The window elements over Qt widgets, and the keys the window hands to the
+// shared part.
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "Driver.h"
@@ -30,23 +30,25 @@ using vclqt::WidgetAs;
 
 namespace {
 
-QWidget* ClientOf(TForm* owner) { return owner != nullptr ? vclqt::Client(*owner) : nullptr; }
+QWidget* ClientOf(const TControl& control) { return vclqt::Client(*control.Owner()); }
 
-// Common set-up of every element: its name, its place, and mouse moves that
-// stop at the element instead of travelling on to the form.
+// Common set-up of every element: its name, its place, its visibility, and
+// mouse moves that stop at the element instead of travelling on to the form.
 template <class W>
-W* Placed(W* element, const std::string& name, TBounds b) {
-  element->setObjectName(QString::fromStdString(name));
+W* Placed(W* element, const TControl& control) {
+  const TBounds b = control.BoundsRect();
+  element->setObjectName(QString::fromStdString(control.Name()));
   element->setGeometry(b.left, b.top, b.width, b.height);
   element->setAttribute(Qt::WA_NoMousePropagation);
+  if (!control.Visible()) element->setVisible(false);
   return element;
 }
 
 // Turns the key presses meant for a form into the layer's own keys
 // (Driver.h) before any widget sees them: installed on the application, so
 // it sees a key before the focused widget and before Qt's own Tab handling.
-// Keys with modifiers, keys in a menu or a box, and keys the layer does not
-// use go on to Qt as they are.
+// Keys in a menu or a box, and keys the layer does not use, go on to Qt as
+// they are.
 class KeyRouter final : public QObject {
  public:
   static void Install() {
@@ -60,15 +62,10 @@ class KeyRouter final : public QObject {
  private:
   explicit KeyRouter(QObject* parent) : QObject(parent) {}
 
-  static std::optional<vcldriver::Key> LayerKey(const QKeyEvent* event) {
+  static std::optional<vcldriver::Key> LayerKey(int key) {
     using vcldriver::Key;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && modifiers == Qt::ShiftModifier)) {
-      return Key::BackTab;
-    }
-    if (modifiers != Qt::NoModifier) return std::nullopt;
-    switch (event->key()) {
-      case Qt::Key_Tab: return Key::Tab;
+    switch (key) {
+      case Qt::Key_Tab: case Qt::Key_Backtab: return Key::Tab;
       case Qt::Key_Return: case Qt::Key_Enter: return Key::Enter;
       case Qt::Key_Escape: return Key::Escape;
       case Qt::Key_Space: return Key::Space;
@@ -84,6 +81,17 @@ class KeyRouter final : public QObject {
     }
   }
 
+  // The keypad's flag is no modifier; Qt's Backtab is Tab with Shift.
+  static vcldriver::Modifiers Held(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers m = event->modifiers() & ~Qt::KeypadModifier;
+    vcldriver::Modifiers held;
+    held.shift = (m & Qt::ShiftModifier) != 0 || event->key() == Qt::Key_Backtab;
+    held.control = (m & Qt::ControlModifier) != 0;
+    held.alt = (m & Qt::AltModifier) != 0;
+    held.other = (m & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
+    return held;
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
@@ -93,30 +101,19 @@ class KeyRouter final : public QObject {
     // has the focus), not again while the key travels up to the parents.
     QWidget* focus = QApplication::focusWidget();
     if (widget != (focus != nullptr ? focus : window)) return false;
-    const std::optional<vcldriver::Key> key = LayerKey(static_cast<QKeyEvent*>(event));
-    return key.has_value() && vcldriver::KeyPressed(*window->Form(), *key);
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const std::optional<vcldriver::Key> key = LayerKey(press->key());
+    return key.has_value() && vcldriver::KeyPressed(*window->Form(), *key, Held(press));
   }
 };
 
-// True while the layer moves the focus for the Tab key. Qt reports the same
-// focus reason when it moves focus on by itself because the focused widget
-// was hidden or disabled, so the reason alone cannot tell.
-bool g_focusByTab = false;
-
-// The artwork in the compiled-in resources, by its name in the design: the
-// file without its scale suffix and extension (bare pixels for the group
+// The artwork in the compiled-in resources, by its name in the design and
+// the scale of its bitmap, without extension (bare pixels for the group
 // pictures, drawn from their SVG sources at build time; PNG for the reveal
 // clock's frames).
-QString ArtworkFile(std::string_view picture) {
-  picture = vcldriver::KnownPicture(picture);
-  return QStringLiteral(":/rendered/") + QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size()));
-}
-
-// The bitmap made for a screen scale: 100 %, 150 % or 200 %, the nearest
-// one at or above the scale, so a picture is never scaled up.
-QString ForScale(const QString& artwork, double scale) {
-  const QString suffix = scale <= 1.0 ? QString() : scale <= 1.5 ? QStringLiteral("@1.5x") : QStringLiteral("@2x");
-  return artwork + suffix;
+QString ArtworkFile(const QString& picture, int percent) {
+  const QString suffix = percent == 100 ? QString() : percent == 150 ? QStringLiteral("@1.5x") : QStringLiteral("@2x");
+  return QStringLiteral(":/rendered/") + picture + suffix;
 }
 
 // The picture of `file` (without extension): a PNG through the layer's reader,
@@ -156,56 +153,54 @@ QImage vclqt::BarePixels(const QString& file) {
   return inPlace ? image : image.copy();
 }
 
-// --- TControl ---------------------------------------------------------------------
+// --- Every element -------------------------------------------------------------------
 
-TControl::TControl(TForm* owner, std::string name, std::unique_ptr<TControlImpl> impl)
-    : TComponent(owner, std::move(name)), impl_(std::move(impl)) {}
+void vcldriver::DestroyControl(TControlImpl* widget) noexcept { delete widget; }
 
-TControl::~TControl() = default;
-
-TBounds TControl::BoundsRect() const {
-  const QRect g = impl_->widget->geometry();
-  return {g.left(), g.top(), g.width(), g.height()};
+void vcldriver::PlaceControl(TControl& control) {
+  const TBounds b = control.BoundsRect();
+  vclqt::Widget(control)->setGeometry(b.left, b.top, b.width, b.height);
 }
 
-// The element's own flag, as the design sets it; the window need not be shown.
-bool TControl::Visible() const { return !impl_->widget->isHidden(); }
-void vcldriver::SetControlVisible(TControl& control, bool visible) { control.Impl().widget->setVisible(visible); }
-void TControl::BringToFront() { impl_->widget->raise(); }
-bool TControl::Enabled() const { return impl_->widget->isEnabled(); }
-void vcldriver::SetControlEnabled(TControl& control, bool enabled) { control.Impl().widget->setEnabled(enabled); }
-void TControl::SetAccessibleName(TextView name) { impl_->widget->setAccessibleName(ToQString(name)); }
+void vcldriver::SetControlVisible(TControl& control, bool visible) { vclqt::Widget(control)->setVisible(visible); }
+void vcldriver::SetControlEnabled(TControl& control, bool enabled) { vclqt::Widget(control)->setEnabled(enabled); }
+void vcldriver::BringToFront(TControl& control) { vclqt::Widget(control)->raise(); }
+
+void vcldriver::SetAccessibleName(TControl& control, TextView name) {
+  vclqt::Widget(control)->setAccessibleName(ToQString(name));
+}
 
 // A calendar's focus lies with one of its inner widgets.
-bool TControl::Focused() const {
+bool vcldriver::HasFocus(const TControl& control) {
+  const QWidget* widget = vclqt::Widget(control);
   const QWidget* focus = QApplication::focusWidget();
-  return focus != nullptr && (focus == impl_->widget || impl_->widget->isAncestorOf(focus));
+  return focus != nullptr && (focus == widget || widget->isAncestorOf(focus));
 }
 
 namespace {
 
 // The widget that takes an element's focus: a calendar is built for it.
 QWidget* FocusTarget(TControl& control) {
-  QWidget* widget = vclqt::Widget(control);
-  if (auto* waiting = dynamic_cast<vclqt::CalendarPlaceholder*>(widget)) {
-    widget = vclqt::BuiltCalendar(*waiting->Calendar());
-  }
-  return widget;
+  if (auto* calendar = dynamic_cast<vclqt::CalendarElement*>(&control.Impl())) return calendar->Built();
+  return vclqt::Widget(control);
 }
 
 }  // namespace
 
+// Tab's own reason, so the style marks the focus as keyboard focus; a field
+// reached with Tab has its whole text selected.
 void vcldriver::FocusByTab(TControl& control) {
   QWidget* widget = FocusTarget(control);
-  g_focusByTab = true;
-  widget->setFocus(Qt::TabFocusReason);  // a field selects its whole text
-  g_focusByTab = false;
+  widget->setFocus(Qt::TabFocusReason);
+  if (auto* field = dynamic_cast<QLineEdit*>(widget)) field->selectAll();
 }
 
 void vcldriver::Focus(TForm& form, TControl* element) {
   QWidget* widget = element != nullptr ? FocusTarget(*element) : vclqt::Client(form);
   widget->setFocus(Qt::OtherFocusReason);
 }
+
+// --- Labels --------------------------------------------------------------------------
 
 // --- TLabel -----------------------------------------------------------------------
 
@@ -247,49 +242,30 @@ vclqt::LabelWidget::LabelWidget(QWidget* parent, bool bold) : QLabel(parent) {
   setContentsMargins(0, BaselineShift(font()), 0, 0);
 }
 
-void vclqt::LabelWidget::SetCaption(const QString& caption) {
+void vclqt::LabelWidget::SetCaption(const QString& caption, int height) {
   setText(caption);
-  // Sized to the text, 13 high like every label of the window's font.
-  resize(std::max(1, fontMetrics().horizontalAdvance(caption)), 13);
-  UpdateAccessibleName();
+  resize(std::max(1, fontMetrics().horizontalAdvance(caption)), height);
 }
 
-void vclqt::LabelWidget::SetAccessibleLabel(const QString& prefix, const QString& placeholder,
-                                            const QString& unsetText) {
-  accessiblePrefix_ = prefix;
-  placeholder_ = placeholder;
-  unsetText_ = unsetText;
-  UpdateAccessibleName();
+TControlImpl* vcldriver::NewLabel(TLabel& label) {
+  auto* widget = Placed(new vclqt::LabelWidget(ClientOf(label), label.Bold()), label);
+  widget->SetCaption(ToQString(label.Caption()), label.BoundsRect().height);
+  return new TControlImpl(widget);
 }
 
-void vclqt::LabelWidget::UpdateAccessibleName() {
-  if (accessiblePrefix_.isEmpty()) return;
-  setAccessibleName(accessiblePrefix_ + (text() == placeholder_ ? unsetText_ : text()));
+void vcldriver::SetLabelCaption(TLabel& label) {
+  WidgetAs<vclqt::LabelWidget>(label)->SetCaption(ToQString(label.Caption()), label.BoundsRect().height);
 }
 
-TLabel::TLabel(TForm* owner, std::string name, int left, int top, TextView caption, bool bold)
-    : TControl(owner, name,
-               std::make_unique<TControlImpl>(
-                   Placed(new vclqt::LabelWidget(ClientOf(owner), bold), name, {left, top, 0, 13}))) {
-  SetCaption(caption);
-}
+int vcldriver::LabelWidth(const TLabel& label) { return vclqt::Widget(label)->width(); }
 
-Text TLabel::Caption() const { return ToText(WidgetAs<vclqt::LabelWidget>(*this)->text()); }
-void TLabel::SetCaption(TextView caption) { WidgetAs<vclqt::LabelWidget>(*this)->SetCaption(ToQString(caption)); }
-bool TLabel::Bold() const { return WidgetAs<vclqt::LabelWidget>(*this)->font().bold(); }
-
-void TLabel::SetAccessibleLabel(TextView prefix, TextView placeholder, TextView unsetText) {
-  WidgetAs<vclqt::LabelWidget>(*this)->SetAccessibleLabel(ToQString(prefix), ToQString(placeholder),
-                                                          ToQString(unsetText));
-}
-
-// --- TImage -----------------------------------------------------------------------
+// --- Pictures ------------------------------------------------------------------------
 
 vclqt::ImageWidget::ImageWidget(QWidget* parent, std::string_view picture)
-    : QWidget(parent), artwork_(ArtworkFile(picture)) {}
+    : QWidget(parent), artwork_(QString::fromUtf8(picture.data(), static_cast<qsizetype>(picture.size()))) {}
 
 void vclqt::ImageWidget::paintEvent(QPaintEvent*) {
-  const QString wanted = ForScale(artwork_, devicePixelRatioF());
+  const QString wanted = ArtworkFile(artwork_, TImage::BitmapPercent(devicePixelRatioF()));
   if (wanted != imageFile_) {
     image_ = ArtworkImage(wanted);
     imageFile_ = wanted;
@@ -302,12 +278,11 @@ void vclqt::ImageWidget::paintEvent(QPaintEvent*) {
   painter.drawImage(rect(), image_);
 }
 
-TImage::TImage(TForm* owner, std::string name, TBounds bounds, std::string_view picture)
-    : TControl(owner, name,
-               std::make_unique<TControlImpl>(Placed(new vclqt::ImageWidget(ClientOf(owner), picture), name, bounds))),
-      picture_(picture) {}
+TControlImpl* vcldriver::NewImage(TImage& image) {
+  return new TControlImpl(Placed(new vclqt::ImageWidget(ClientOf(image), image.Picture()), image));
+}
 
-// --- TEdit ------------------------------------------------------------------------
+// --- Fields --------------------------------------------------------------------------
 
 vclqt::EditWidget::EditWidget(QWidget* parent, TEdit* edit) : QLineEdit(parent), edit_(edit) {
   setMouseTracking(true);
@@ -317,58 +292,60 @@ vclqt::EditWidget::EditWidget(QWidget* parent, TEdit* edit) : QLineEdit(parent),
 
 void vclqt::EditWidget::mouseMoveEvent(QMouseEvent* event) {
   QLineEdit::mouseMoveEvent(event);
-  if (edit_->OnMouseMove) {
-    const QPoint at = event->position().toPoint();
-    DispatchEvent([&] { edit_->OnMouseMove(at.x(), at.y()); });
-  }
+  const QPoint at = event->position().toPoint();
+  vcldriver::MouseMoved(*edit_, at.x(), at.y());
 }
 
 void vclqt::EditWidget::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   // Qt selects the whole text when focus arrives "by Tab", which it also
-  // says when it hands focus on from an element that was hidden or disabled
-  // (a calendar closing, the button at the start of a reveal). Only the
-  // user's own Tab selects; otherwise the field looks as after a click.
-  const bool tabReason = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-  if (tabReason && !g_focusByTab) deselect();
+  // says when it hands focus on from an element that was hidden or disabled.
+  // The layer's own Tab selects afterwards (FocusByTab); otherwise the field
+  // looks as after a click.
+  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) deselect();
 }
 
-TEdit::TEdit(TForm* owner, std::string name, TBounds bounds)
-    : TControl(owner, name,
-               std::make_unique<TControlImpl>(Placed(new vclqt::EditWidget(ClientOf(owner), this), name, bounds))) {}
-
-Text TEdit::Text() const { return ToText(WidgetAs<QLineEdit>(*this)->text()); }
-void TEdit::SetText(TextView text) { WidgetAs<QLineEdit>(*this)->setText(ToQString(text)); }
-bool TEdit::ReadOnly() const { return WidgetAs<QLineEdit>(*this)->isReadOnly(); }
-void TEdit::SetReadOnly(bool readOnly) { WidgetAs<QLineEdit>(*this)->setReadOnly(readOnly); }
-
-int TEdit::SelStart() const {
-  const QLineEdit* edit = WidgetAs<QLineEdit>(*this);
-  return edit->hasSelectedText() ? static_cast<int>(edit->selectionStart()) : static_cast<int>(edit->cursorPosition());
+TControlImpl* vcldriver::NewEdit(TEdit& edit) {
+  return new TControlImpl(Placed(new vclqt::EditWidget(ClientOf(edit), &edit), edit));
 }
 
-int TEdit::SelLength() const { return static_cast<int>(WidgetAs<QLineEdit>(*this)->selectionLength()); }
+Text vcldriver::EditText(const TEdit& edit) { return ToText(WidgetAs<QLineEdit>(edit)->text()); }
+void vcldriver::SetEditText(TEdit& edit, TextView text) { WidgetAs<QLineEdit>(edit)->setText(ToQString(text)); }
+void vcldriver::SetEditReadOnly(TEdit& edit, bool readOnly) { WidgetAs<QLineEdit>(edit)->setReadOnly(readOnly); }
 
-// --- TBitBtn ----------------------------------------------------------------------
+vcldriver::Selection vcldriver::EditSelection(const TEdit& edit) {
+  const QLineEdit* field = WidgetAs<QLineEdit>(edit);
+  const int start = field->hasSelectedText() ? static_cast<int>(field->selectionStart())
+                                             : static_cast<int>(field->cursorPosition());
+  return {start, static_cast<int>(field->selectionLength())};
+}
+
+// --- Buttons -------------------------------------------------------------------------
 
 vclqt::ButtonWidget::ButtonWidget(QWidget* parent, TBitBtn* button) : QPushButton(parent) {
   connect(this, &QPushButton::clicked, this, [button] { button->Click(); });
 }
 
-TBitBtn::TBitBtn(TForm* owner, std::string name, TBounds bounds, TextView caption)
-    : TControl(owner, name,
-               std::make_unique<TControlImpl>(Placed(new vclqt::ButtonWidget(ClientOf(owner), this), name, bounds))) {
-  SetCaption(caption);
-}
+namespace {
 
-void TBitBtn::SetCaption(TextView caption) {
-  caption_ = ::Text(caption);
+// QPushButton breaks its text at "\n".
+void ShowCaption(QPushButton* widget, TextView caption) {
   QString shown = ToQString(caption);
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  WidgetAs<QPushButton>(*this)->setText(shown);
+  widget->setText(shown);
 }
 
-// --- TMonthCalendar ---------------------------------------------------------------
+}  // namespace
+
+TControlImpl* vcldriver::NewButton(TBitBtn& button) {
+  auto* widget = Placed(new vclqt::ButtonWidget(ClientOf(button), &button), button);
+  ShowCaption(widget, button.Caption());
+  return new TControlImpl(widget);
+}
+
+void vcldriver::SetButtonCaption(TBitBtn& button) { ShowCaption(WidgetAs<QPushButton>(button), button.Caption()); }
+
+// --- Month calendars ------------------------------------------------------------------
 
 vclqt::CalendarWidget::CalendarWidget(QWidget* parent, TMonthCalendar* calendar)
     : QCalendarWidget(parent), calendar_(calendar) {
@@ -466,25 +443,31 @@ bool vclqt::CalendarWidget::eventFilter(QObject* watched, QEvent* event) {
   return QCalendarWidget::eventFilter(watched, event);
 }
 
+
 // --- The calendar's placeholder -------------------------------------------------
 
-vclqt::CalendarPlaceholder::CalendarPlaceholder(QWidget* parent, TMonthCalendar* calendar)
-    : QWidget(parent), calendar_(calendar) {
-  // Holds the calendar's place in the focus order too (see BuiltCalendar).
+vclqt::CalendarPlaceholder::CalendarPlaceholder(QWidget* parent, CalendarElement* element)
+    : QWidget(parent), element_(element) {
+  // Holds the calendar's place in the focus order too (see Built).
   setFocusPolicy(Qt::ClickFocus);
 }
 
 // Shown means needed: the calendar is built and shown in its place.
 void vclqt::CalendarPlaceholder::setVisible(bool visible) {
   if (!visible) return QWidget::setVisible(false);
-  BuiltCalendar(*calendar_)->setVisible(true);
+  element_->Built()->setVisible(true);
 }
 
-vclqt::CalendarWidget* vclqt::BuiltCalendar(TMonthCalendar& calendar) {
-  QWidget* current = Widget(calendar);
-  auto* placeholder = dynamic_cast<CalendarPlaceholder*>(current);
-  if (placeholder == nullptr) return static_cast<CalendarWidget*>(current);
-  auto* built = new CalendarWidget(placeholder->parentWidget(), &calendar);
+vclqt::CalendarElement::CalendarElement(QWidget* parent, TMonthCalendar* calendar)
+    : TControlImpl(nullptr), calendar_(calendar) {
+  widget = Placed(new CalendarPlaceholder(parent, this), *calendar);
+  widget->setVisible(false);  // a placeholder that is never shown
+}
+
+vclqt::CalendarWidget* vclqt::CalendarElement::Built() {
+  if (built_) return static_cast<CalendarWidget*>(widget.data());
+  auto* placeholder = static_cast<CalendarPlaceholder*>(widget.data());
+  auto* built = new CalendarWidget(placeholder->parentWidget(), calendar_);
   built->setObjectName(placeholder->objectName());
   built->setGeometry(placeholder->geometry());
   built->FitHeader();
@@ -492,17 +475,42 @@ vclqt::CalendarWidget* vclqt::BuiltCalendar(TMonthCalendar& calendar) {
   built->setAccessibleName(placeholder->accessibleName());
   built->setEnabled(placeholder->isEnabled());
   built->setVisible(false);
-  if (placeholder->MinimumDate().isValid()) built->SetMinDate(placeholder->MinimumDate());
-  if (placeholder->SelectedDate().isValid()) built->setSelectedDate(placeholder->SelectedDate());
+  if (minimum_.isValid()) built->SetMinDate(minimum_);
+  if (selected_.isValid()) built->setSelectedDate(selected_);
   built->stackUnder(placeholder);
   // Where focus goes when the calendar closes with it: the element after it
   // in creation order (its field), as if it had been built in its place.
   QWidget::setTabOrder(placeholder, built);
-  calendar.Impl().widget = built;
+  widget = built;
+  built_ = true;
   // The placeholder may be the caller (its setVisible), so it goes later.
   placeholder->hide();
   placeholder->deleteLater();
   return built;
+}
+
+TDate vclqt::CalendarElement::Date() const {
+  return ToTDate(built_ ? static_cast<const QCalendarWidget*>(widget.data())->selectedDate() : selected_);
+}
+
+void vclqt::CalendarElement::Select(TDate date) {
+  if (!built_) {
+    selected_ = ToQDate(date);
+    return;
+  }
+  static_cast<QCalendarWidget*>(widget.data())->setSelectedDate(ToQDate(date));
+}
+
+void vclqt::CalendarElement::SetLimit(TDate first) {
+  if (!built_) {
+    minimum_ = ToQDate(first);
+    return;
+  }
+  static_cast<CalendarWidget*>(widget.data())->SetMinDate(ToQDate(first));
+}
+
+vclqt::CalendarWidget* vclqt::BuiltCalendar(TMonthCalendar& calendar) {
+  return static_cast<CalendarElement&>(calendar.Impl()).Built();
 }
 
 namespace {
@@ -512,8 +520,8 @@ namespace {
 bool BuildOneCalendar(QWidget* client) {
   for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     auto* waiting = dynamic_cast<vclqt::CalendarPlaceholder*>(child);
-    if (waiting == nullptr || vclqt::Widget(*waiting->Calendar()) != waiting) continue;  // not one, or built
-    vclqt::BuiltCalendar(*waiting->Calendar());
+    if (waiting == nullptr || waiting->Element()->IsBuilt()) continue;  // not one, or built
+    waiting->Element()->Built();
     return true;
   }
   return false;
@@ -544,47 +552,34 @@ void vclqt::BuildCalendarsLater(QWidget* client) {
   });
 }
 
-TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, TDate designDate)
-    : TControl(owner, name,
-               std::make_unique<TControlImpl>(
-                   Placed(new vclqt::CalendarPlaceholder(ClientOf(owner), this), name, bounds))) {
-  // Hidden until shown, as a placeholder that is never shown.
-  vclqt::Widget(*this)->setVisible(false);
-  SetDate(designDate);
+TControlImpl* vcldriver::NewCalendar(TMonthCalendar& calendar) {
+  return new vclqt::CalendarElement(ClientOf(calendar), &calendar);
 }
 
+// Qt's calendar takes whatever place it is given.
+TBounds vcldriver::CalendarMinimumSize(const TMonthCalendar&) { return {}; }
+
 namespace {
-vclqt::CalendarPlaceholder* Waiting(const TMonthCalendar& calendar) {
-  return dynamic_cast<vclqt::CalendarPlaceholder*>(vclqt::Widget(calendar));
+vclqt::CalendarElement& Element(const TMonthCalendar& calendar) {
+  return static_cast<vclqt::CalendarElement&>(calendar.Impl());
 }
 }  // namespace
 
-TDate vcldriver::CalendarDate(const TMonthCalendar& calendar) {
-  if (const auto* waiting = Waiting(calendar)) return ToTDate(waiting->SelectedDate());
-  return ToTDate(WidgetAs<QCalendarWidget>(calendar)->selectedDate());
-}
+TDate vcldriver::CalendarDate(const TMonthCalendar& calendar) { return Element(calendar).Date(); }
+void vcldriver::SelectCalendarDate(TMonthCalendar& calendar, TDate date) { Element(calendar).Select(date); }
+void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) { Element(calendar).SetLimit(first); }
 
-void vcldriver::SelectCalendarDate(TMonthCalendar& calendar, TDate date) {
-  if (auto* waiting = Waiting(calendar)) return waiting->SetSelectedDate(ToQDate(date));
-  WidgetAs<QCalendarWidget>(calendar)->setSelectedDate(ToQDate(date));
-}
+// --- Timers --------------------------------------------------------------------------
 
-void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) {
-  if (auto* waiting = Waiting(calendar)) return waiting->SetMinimumDate(ToQDate(first));
-  WidgetAs<vclqt::CalendarWidget>(calendar)->SetMinDate(ToQDate(first));
-}
-
-// --- TTimer -----------------------------------------------------------------------
-
-TTimer::TTimer(TForm* owner, std::string name, int intervalMs)
-    : TComponent(owner, std::move(name)), impl_(std::make_unique<TTimerImpl>()), interval_(intervalMs) {
+TTimerImpl* vcldriver::NewTimer(TTimer& timer) {
+  auto* clock = new TTimerImpl;
   // A precise timer, so ten ticks of 1000 ms take ten seconds.
-  impl_->timer.setTimerType(Qt::PreciseTimer);
-  impl_->timer.setInterval(intervalMs);
-  QObject::connect(&impl_->timer, &QTimer::timeout, [this] { Fire(); });
+  clock->timer.setTimerType(Qt::PreciseTimer);
+  clock->timer.setInterval(timer.Interval());
+  QObject::connect(&clock->timer, &QTimer::timeout, [&timer] { timer.Fire(); });
+  return clock;
 }
 
-TTimer::~TTimer() = default;
-
+void vcldriver::DestroyTimer(TTimerImpl* clock) noexcept { delete clock; }
 void vcldriver::StartTimer(TTimer& timer) { timer.Impl().timer.start(); }
 void vcldriver::StopTimer(TTimer& timer) { timer.Impl().timer.stop(); }

@@ -1,5 +1,9 @@
-// The application object and the form over Qt Widgets, and the backend's
-// start-up: artwork, desktop identity, window icon.
+// The form over Qt Widgets, and the backend's start-up: artwork, desktop
+// identity, window icon; the boxes.
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
+
+#include <QFile>
 #include <QFontDatabase>
 #include <QIconEngine>
 #include <QPainter>
@@ -7,9 +11,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 #include "Driver.h"
 #include "QtBackend.h"
@@ -33,7 +39,7 @@ FormClient::FormClient(TForm* form) : form_(form) {
 
 void FormClient::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (form_->OnMouseMove) DispatchEvent([&] { form_->OnMouseMove(at.x(), at.y()); });
+  vcldriver::MouseMovedOverForm(*form_, at.x(), at.y());
   QWidget::mouseMoveEvent(event);
 }
 
@@ -52,60 +58,149 @@ FormWindow::FormWindow(TForm* form) : form_(form), client_(new FormClient(form))
 
 bool FormWindow::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
-  // Qt writes the title properties when the native window is made and when
-  // the title changes; they are emptied again right after.
-  if (event->type() == QEvent::WinIdChange || event->type() == QEvent::WindowTitleChange ||
-      event->type() == QEvent::Show) {
-    ClearWindowTitle(this);
+  KeepTitleEmpty(this, event);
+  // Qt learns the frame a window manager puts around the window only once it
+  // is mapped; the first show placed the window without it.
+  if (!frameReported_ && isVisible() && windowHandle() != nullptr && !windowHandle()->frameMargins().isNull() &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+       event->type() == QEvent::Expose)) {
+    frameReported_ = true;
+    vcldriver::FrameKnown(*form_);
   }
   return handled;
 }
 
 }  // namespace vclqt
 
-// --- TForm ------------------------------------------------------------------------
+// --- Forms ----------------------------------------------------------------------------
 
-TFormImpl::TFormImpl(TForm* form) : window(std::make_unique<vclqt::FormWindow>(form)), client(window->Client()) {}
-TFormImpl::~TFormImpl() = default;
-
-TForm::TForm() : impl_(std::make_unique<TFormImpl>(this)) { SetFont(kDefaultFontFamily, kDefaultFontHeight); }
-
-TForm::~TForm() {
-  DestroyComponents();  // while the window and its client area still exist
+TFormImpl* vcldriver::NewForm(TForm& form) {
+  auto* window = new TFormImpl;
+  window->window = std::make_unique<vclqt::FormWindow>(&form);
+  window->client = window->window->Client();
+  return window;
 }
 
-void TForm::SetCaption(TextView caption) { impl_->window->setWindowTitle(ToQString(caption)); }
-Text TForm::Caption() const { return ToText(impl_->window->windowTitle()); }
+void vcldriver::DestroyForm(TFormImpl* window) noexcept { delete window; }
 
-void TForm::SetClientSize(int width, int height) {
-  const QWidget* menu = impl_->window->menuWidget();
+void vcldriver::SetFormCaption(TForm& form, TextView caption) {
+  vclqt::Window(form)->setWindowTitle(ToQString(caption));
+}
+
+void vcldriver::SetFormClientSize(TForm& form, int width, int height) {
+  vclqt::FormWindow* window = vclqt::Window(form);
+  const QWidget* menu = window->menuWidget();
   const int menuHeight = menu != nullptr ? menu->sizeHint().height() : 0;
-  impl_->window->resize(width, height + menuHeight);
-  impl_->client->resize(width, height);  // the layout gives it the same once shown
+  window->resize(width, height + menuHeight);
+  vclqt::Client(form)->resize(width, height);  // the layout gives it the same once shown
 }
 
-int TForm::ClientWidth() const { return impl_->client->width(); }
-int TForm::ClientHeight() const { return impl_->client->height(); }
+TBounds vcldriver::FormClientArea(const TForm& form) {
+  const QWidget* client = vclqt::Client(form);
+  return {0, 0, client->width(), client->height()};
+}
 
 namespace {
 
-// A family the system lacks is looked up among the fonts that ship with Wine
-// (the metric-compatible Tahoma of Debian's fonts-wine).
+// Debian's fonts-wine installs Wine's fonts (the metric-compatible Tahoma
+// among them) outside the system's font folders, since they would change
+// other programs' fonts; fontconfig is asked for the family there too.
+constexpr const char* kWineFontFolder = "/usr/share/wine/fonts";
+
+// The few fontconfig functions the lookup uses, from the library Qt's font
+// database has loaded already. Not linked: a library the program links
+// itself comes early in the dynamic loader's search, and every symbol the
+// program and its libraries resolve at start-up then looks through it first
+// (about 0.3 M instructions on every start).
+struct Fontconfig {
+  decltype(&FcDirCacheRead) dirCacheRead = nullptr;
+  decltype(&FcDirCacheUnload) dirCacheUnload = nullptr;
+  decltype(&FcCacheCopySet) cacheCopySet = nullptr;
+  decltype(&FcPatternBuild) patternBuild = nullptr;
+  decltype(&FcPatternDestroy) patternDestroy = nullptr;
+  decltype(&FcPatternGetString) patternGetString = nullptr;
+  decltype(&FcObjectSetBuild) objectSetBuild = nullptr;
+  decltype(&FcObjectSetDestroy) objectSetDestroy = nullptr;
+  decltype(&FcFontSetList) fontSetList = nullptr;
+  decltype(&FcFontSetDestroy) fontSetDestroy = nullptr;
+};
+
+template <typename Function>
+bool Find(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Null when fontconfig cannot be loaded; the library stays loaded.
+const Fontconfig* LoadFontconfig() {
+  static const std::optional<Fontconfig> loaded = []() -> std::optional<Fontconfig> {
+    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::nullopt;
+    Fontconfig fc;
+    if (Find(library, "FcDirCacheRead", fc.dirCacheRead) && Find(library, "FcDirCacheUnload", fc.dirCacheUnload) &&
+        Find(library, "FcCacheCopySet", fc.cacheCopySet) && Find(library, "FcPatternBuild", fc.patternBuild) &&
+        Find(library, "FcPatternDestroy", fc.patternDestroy) &&
+        Find(library, "FcPatternGetString", fc.patternGetString) &&
+        Find(library, "FcObjectSetBuild", fc.objectSetBuild) &&
+        Find(library, "FcObjectSetDestroy", fc.objectSetDestroy) && Find(library, "FcFontSetList", fc.fontSetList) &&
+        Find(library, "FcFontSetDestroy", fc.fontSetDestroy)) {
+      return fc;
+    }
+    return std::nullopt;
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
+// The file of the family's regular face in `folder`, as fontconfig names
+// it: from fontconfig's reading of the folder, kept in the user's
+// fontconfig cache as every folder of fonts is (so only the first start
+// reads the files), and without adding the folder to the fonts the rest of
+// the program sees. Empty when the folder has no such family.
+QString FontFileByFamily(const char* folder, const QString& family) {
+  const Fontconfig* fc = LoadFontconfig();
+  if (fc == nullptr) return {};
+  FcCache* cache = fc->dirCacheRead(reinterpret_cast<const FcChar8*>(folder), FcFalse, nullptr);
+  if (cache == nullptr) return {};
+  FcFontSet* fonts = fc->cacheCopySet(cache);
+  const QByteArray name = family.toUtf8();
+  FcPattern* pattern = fc->patternBuild(nullptr, FC_FAMILY, FcTypeString, name.constData(), FC_WEIGHT, FcTypeInteger,
+                                        FC_WEIGHT_REGULAR, FC_SLANT, FcTypeInteger, FC_SLANT_ROMAN, nullptr);
+  FcObjectSet* wanted = fc->objectSetBuild(FC_FILE, nullptr);
+  FcFontSet* found = fonts != nullptr && pattern != nullptr && wanted != nullptr
+                         ? fc->fontSetList(nullptr, &fonts, 1, pattern, wanted)
+                         : nullptr;
+  QString file;
+  FcChar8* path = nullptr;
+  if (found != nullptr && found->nfont > 0 &&
+      fc->patternGetString(found->fonts[0], FC_FILE, 0, &path) == FcResultMatch) {
+    file = QFile::decodeName(reinterpret_cast<const char*>(path));
+  }
+  if (found != nullptr) fc->fontSetDestroy(found);
+  if (wanted != nullptr) fc->objectSetDestroy(wanted);
+  if (pattern != nullptr) fc->patternDestroy(pattern);
+  if (fonts != nullptr) fc->fontSetDestroy(fonts);
+  fc->dirCacheUnload(cache);
+  return file;
+}
+
+// A family the system's fonts lack is looked up by its name among Wine's.
+// Only the regular face is taken: Wine's bold file draws its outlines at
+// regular weight (only its small bitmaps are bold), so Qt's synthetic bold
+// from the regular outlines looks right where the bold file would not.
 bool EnsureFontFamily(const QString& family) {
   if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return true;
-  // Only the regular face: Wine's bold file draws its outlines at regular
-  // weight (only its small bitmaps are bold), so Qt's synthetic bold from the
-  // regular outlines looks right where the bold file would not.
-  const QString file = QStringLiteral("/usr/share/wine/fonts/") + family.toLower() + QStringLiteral(".ttf");
+  const QString file = FontFileByFamily(kWineFontFolder, family);
+  if (file.isEmpty()) return false;
   const int id = QFontDatabase::addApplicationFont(file);
   return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family, Qt::CaseInsensitive);
 }
 
 }  // namespace
 
-void TForm::SetFont(TextView family, int pixelHeight) {
+void vcldriver::SetFormFont(TForm& form, TextView family, int pixelHeight) {
+  QWidget* client = vclqt::Client(form);
   const QString name = ToQString(family);
-  QFont f = impl_->client->font();
+  QFont f = client->font();
   if (EnsureFontFamily(name)) {
     f.setFamily(name);
   } else {
@@ -114,31 +209,31 @@ void TForm::SetFont(TextView family, int pixelHeight) {
   f.setPixelSize(pixelHeight);
   f.setBold(false);
   f.setItalic(false);
-  impl_->client->setFont(f);
+  client->setFont(f);
 }
 
-void TForm::SetMenu(TMainMenu* menu) {
-  menu_ = menu;
-  impl_->window->setMenuBar(menu != nullptr ? menu->Impl().bar.data() : nullptr);
+void vcldriver::SetFormMenu(TForm& form, TMainMenu* menu) {
+  vclqt::Window(form)->setMenuBar(menu != nullptr ? menu->Impl().bar.data() : nullptr);
 }
 
-void TForm::Show() {
-  QWidget* window = impl_->window.get();
-  if (!impl_->shownBefore) {
-    impl_->shownBefore = true;
-    window->ensurePolished();
-    const QScreen* target = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (target != nullptr) {
-      QRect frame = window->frameGeometry();
-      frame.moveCenter(target->availableGeometry().center());
-      window->move(frame.topLeft());
-    }
-  }
-  window->show();
+// Qt knows the title bar only once the window manager has framed the
+// window: before that the frame is the window itself, and placing its
+// top-left corner places the frame's (Qt moves a top-level by its frame).
+bool vcldriver::FrameAndScreen(const TForm& form, TBounds& frame, TBounds& area) {
+  QWidget* window = vclqt::Window(form);
+  window->ensurePolished();
+  const QScreen* target = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+  if (target == nullptr) return false;
+  const QRect f = window->frameGeometry(), a = target->availableGeometry();
+  frame = {f.left(), f.top(), f.width(), f.height()};
+  area = {a.left(), a.top(), a.width(), a.height()};
+  return true;
 }
 
-bool TForm::Visible() const { return impl_->window->isVisible(); }
-void TForm::Close() { impl_->window->close(); }
+void vcldriver::MoveForm(TForm& form, int left, int top) { vclqt::Window(form)->move(left, top); }
+void vcldriver::ShowForm(TForm& form) { vclqt::Window(form)->show(); }
+bool vcldriver::FormVisible(const TForm& form) { return vclqt::Window(form)->isVisible(); }
+void vcldriver::CloseForm(TForm& form) { vclqt::Window(form)->close(); }
 
 // --- TApplication -------------------------------------------------------------------
 
@@ -175,7 +270,8 @@ class ProgramIcon final : public QIconEngine {
 }  // namespace
 
 TApplicationImpl* vcldriver::StartToolkit(int& argc, char** argv) {
-  auto application = std::make_unique<TApplicationImpl>(argc, argv);
+  auto application = std::make_unique<TApplicationImpl>();
+  application->qt = std::make_unique<QApplication>(argc, argv);
   RegisterArtwork();
   // The installed desktop entry's id (Wayland app id) and the program icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.selvora.Selvora"));
@@ -184,7 +280,7 @@ TApplicationImpl* vcldriver::StartToolkit(int& argc, char** argv) {
   return application.release();
 }
 
-void TApplicationImplEnd::operator()(TApplicationImpl* impl) const noexcept { delete impl; }
+void vcldriver::EndToolkit(TApplicationImpl* toolkit) noexcept { delete toolkit; }
 
 // The running executable's own file (/proc/self/exe on Linux), whatever
 // name it was started under.
@@ -196,9 +292,27 @@ void vcldriver::ProcessEvents(TApplicationImpl&) { QCoreApplication::processEven
 
 // --- Primitives the shared part asks for --------------------------------------------
 
+namespace {
+
+// A box whose empty title stays empty (Qt would put the application's name
+// there).
+class Box final : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QMessageBox::event(event);
+    vclqt::KeepTitleEmpty(this, event);
+    return handled;
+  }
+};
+
+}  // namespace
+
 void vcldriver::ShowMessageBox(const TForm* owner, TextView title, TextView text, TMsgBoxKind kind) {
-  QMessageBox box(kind == TMsgBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(title),
-                  ToQString(text), QMessageBox::Ok, owner != nullptr ? vclqt::Window(*owner) : nullptr);
+  Box box(kind == TMsgBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(title),
+          ToQString(text), QMessageBox::Ok, owner != nullptr ? vclqt::Window(*owner) : nullptr);
   // User and store text is shown as it is, never as markup.
   box.setTextFormat(Qt::PlainText);
   box.exec();

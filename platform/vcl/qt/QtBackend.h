@@ -66,18 +66,15 @@ class FormWindow final : public QMainWindow {
  private:
   TForm* form_;
   FormClient* client_;
+  bool frameReported_ = false;
 };
 
 // A text label sized to its text; the caption is never markup.
 class LabelWidget final : public QLabel {
  public:
   LabelWidget(QWidget* parent, bool bold);
-  void SetCaption(const QString& caption);
-  void SetAccessibleLabel(const QString& prefix, const QString& placeholder, const QString& unsetText);
-
- private:
-  void UpdateAccessibleName();
-  QString accessiblePrefix_, placeholder_, unsetText_;
+  // Shows the caption, sized to it and `height` high.
+  void SetCaption(const QString& caption, int height);
 };
 
 // A square bitmap of the artwork kept as bare pixels in the compiled-in
@@ -88,8 +85,8 @@ QImage BarePixels(const QString& file);
 
 // A picture of the program's artwork, drawn from bitmaps made for 100 %,
 // 150 % and 200 % (the group pictures are drawn from their SVG sources at
-// build time): it shows the one made for the screen's scale, scaled only
-// between those scales. The bitmap is read at the first paint, so a picture
+// build time): it shows the one TImage::BitmapPercent picks for the screen's
+// scale, scaled only between those scales. The bitmap is read at the first paint, so a picture
 // hidden at start (the reveal clock) costs nothing until it is shown.
 class ImageWidget final : public QWidget {
  public:
@@ -102,7 +99,7 @@ class ImageWidget final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QString artwork_;  // resource path without scale suffix and extension
+  QString artwork_;  // the artwork's name
   QImage image_;
   QString imageFile_;  // the file image_ was read from
 };
@@ -123,6 +120,8 @@ class ButtonWidget final : public QPushButton {
  public:
   ButtonWidget(QWidget* parent, TBitBtn* button);
 };
+
+class CalendarElement;
 
 class CalendarWidget final : public QCalendarWidget {
  public:
@@ -149,27 +148,50 @@ class CalendarWidget final : public QCalendarWidget {
 // without them and builds them in idle time right after (BuildCalendarsLater);
 // showing a calendar, or anything else that needs it earlier, builds it at
 // once. The calendar then takes over the placeholder's place, stacking and
-// name, and the element owns it from then on.
-//
-// Until then the placeholder keeps the selected date and the limit, and
-// hands both to the calendar it is replaced by.
+// name.
 class CalendarPlaceholder final : public QWidget {
  public:
-  CalendarPlaceholder(QWidget* parent, TMonthCalendar* calendar);
+  CalendarPlaceholder(QWidget* parent, CalendarElement* element);
   void setVisible(bool visible) override;
+  CalendarElement* Element() const { return element_; }
 
-  // What the built calendar is to start with; the shared part has checked
-  // the date against the limit already.
-  QDate SelectedDate() const { return selected_; }
-  void SetSelectedDate(QDate date) { selected_ = date; }
-  QDate MinimumDate() const { return minimum_; }  // invalid: no limit
-  void SetMinimumDate(QDate date) { minimum_ = date; }
-  TMonthCalendar* Calendar() const { return calendar_; }
+ private:
+  CalendarElement* element_;
+};
+
+}  // namespace vclqt
+
+// What the backend keeps for an element: its widget, a child of the form's
+// client area.
+struct TControlImpl {
+  explicit TControlImpl(QWidget* w) : widget(w) {}
+  virtual ~TControlImpl() { delete widget.data(); }
+  TControlImpl(const TControlImpl&) = delete;
+  TControlImpl& operator=(const TControlImpl&) = delete;
+  QPointer<QWidget> widget;
+};
+
+namespace vclqt {
+
+// A month calendar's record: a placeholder until the calendar is built, the
+// calendar from then on. Until then the placeholder's record keeps the
+// selected date and the limit and hands both to the calendar it is replaced
+// by; the shared part has checked the date against the limit already.
+class CalendarElement final : public TControlImpl {
+ public:
+  CalendarElement(QWidget* parent, TMonthCalendar* calendar);
+  bool IsBuilt() const { return built_; }
+  // The calendar, built now if it was not yet.
+  CalendarWidget* Built();
+  TDate Date() const;
+  void Select(TDate date);
+  void SetLimit(TDate first);
 
  private:
   TMonthCalendar* calendar_;
+  bool built_ = false;
   QDate selected_;
-  QDate minimum_;
+  QDate minimum_;  // invalid: no limit
 };
 
 // The calendar behind a month calendar element, built now if it was not yet.
@@ -191,21 +213,15 @@ void UseProgramStyle();
 // Empties the window's title properties (X11's WM_NAME and _NET_WM_NAME).
 // Qt never lets a title be empty: it puts the application name there.
 void ClearWindowTitle(QWidget* window);
+// The same after each event that made Qt write the title (a window's event()
+// calls it once it has handled the event).
+void KeepTitleEmpty(QWidget* window, const QEvent* handled);
 
 }  // namespace vclqt
 
 struct TFormImpl {
-  explicit TFormImpl(TForm* form);
-  ~TFormImpl();
   std::unique_ptr<vclqt::FormWindow> window;
-  vclqt::FormClient* client;  // owned by the window
-  bool shownBefore = false;
-};
-
-struct TControlImpl {
-  explicit TControlImpl(QWidget* w) : widget(w) {}
-  ~TControlImpl() { delete widget.data(); }
-  QPointer<QWidget> widget;  // a child of the form's client area
+  vclqt::FormClient* client = nullptr;  // owned by the window
 };
 
 struct TTimerImpl {
@@ -218,8 +234,7 @@ struct TMainMenuImpl {
 };
 
 struct TApplicationImpl {
-  TApplicationImpl(int& argc, char** argv) : qt(argc, argv) {}
-  QApplication qt;
+  std::unique_ptr<QApplication> qt;
 };
 
 namespace vclqt {

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -178,5 +179,16 @@ TBounds DeviceBounds(const TControl& control) {
 }
 
 double Scale(const TForm& form) { return vclqt::Window(form)->devicePixelRatioF(); }
+
+TBounds Frame(const TForm& form) {
+  const QRect f = vclqt::Window(form)->frameGeometry();
+  return {f.left(), f.top(), f.width(), f.height()};
+}
+
+TBounds ScreenArea(const TForm& form) {
+  const QScreen* screen = vclqt::Window(form)->screen();
+  const QRect a = screen != nullptr ? screen->availableGeometry() : QRect();
+  return {a.left(), a.top(), a.width(), a.height()};
+}
 
 }  // namespace vcltest

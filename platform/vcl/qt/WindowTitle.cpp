@@ -2,10 +2,11 @@
 //
 // Qt never leaves a window's title empty: for an empty title it writes the
 // application name into _NET_WM_NAME, which every window manager shows. The
-// program's window has no caption, so once Qt has written its title the two
-// title properties (the ICCCM WM_NAME and the EWMH _NET_WM_NAME) are set to
-// empty strings again. Other platforms (Wayland, offscreen) are left as Qt
-// makes them.
+// program's window has no caption, and a box's title is the application
+// title, which is empty for an executable whose name starts with a dot; so
+// once Qt has written the title the two title properties (the ICCCM WM_NAME
+// and the EWMH _NET_WM_NAME) are set to empty strings again. Other platforms
+// (Wayland, offscreen) are left as Qt makes them.
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -27,6 +28,15 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 }
 
 }  // namespace
+
+void vclqt::KeepTitleEmpty(QWidget* window, const QEvent* handled) {
+  // Qt writes the title properties when the native window is made, when the
+  // title changes and when the window is shown.
+  if (handled->type() == QEvent::WinIdChange || handled->type() == QEvent::WindowTitleChange ||
+      handled->type() == QEvent::Show) {
+    ClearWindowTitle(window);
+  }
+}
 
 void vclqt::ClearWindowTitle(QWidget* window) {
   // Only a window that has a native handle and a caption meant to be empty.

@@ -33,77 +33,74 @@ TDate FromSystemTime(const SYSTEMTIME& st) { return {st.wYear, st.wMonth, st.wDa
 
 // A new window: nothing of it is painted yet, so no redraw is asked for
 // (each would be a round trip to the window server).
-void SetFontOf(const TControlImpl& impl) {
-  HFONT font = impl.bold ? impl.form->boldFont : impl.form->font;
+void SetFontOf(const TControlImpl& impl, bool bold) {
+  HFONT font = bold ? impl.form->boldFont : impl.form->font;
   if (font != nullptr) SendMessageW(impl.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-}  // namespace
-
-// --- Common to every element ----------------------------------------------------
-
-RECT TControlImpl::DeviceRect() const {
-  const int left = form->Scale(design.left), top = form->Scale(design.top);
-  return {left, top, left + form->Scale(design.width), top + form->Scale(design.height)};
+// The element's place on the screen, scaled from its 96-dpi place.
+RECT DeviceRect(const TFormImpl& form, TBounds b) {
+  const int left = form.Scale(b.left), top = form.Scale(b.top);
+  return {left, top, left + form.Scale(b.width), top + form.Scale(b.height)};
 }
 
-void TControlImpl::CreateWindowFor(const wchar_t* windowClass, TextView text, DWORD style, DWORD exStyle,
-                                   const SIZE* size) {
-  const RECT r = DeviceRect();
-  const std::wstring shown = Wide(text);
-  const int width = size != nullptr ? size->cx : r.right - r.left, height = size != nullptr ? size->cy : r.bottom - r.top;
-  hwnd = CreateWindowExW(exStyle, windowClass, shown.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, r.left,
-                         r.top, width, height, form->hwnd,
-                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(form->nextControlId++)),
-                         GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetFontOf(*this);
-}
-
-TControlImpl::~TControlImpl() {
-  if (hwnd != nullptr && IsWindow(hwnd)) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd);
-  }
-  if (bitmap != nullptr) DeleteObject(bitmap);
-}
-
-namespace {
-
-std::unique_ptr<TControlImpl> NewImpl(TForm* owner, ControlKind kind, TBounds design) {
-  auto impl = std::make_unique<TControlImpl>(kind);
-  impl->form = &owner->Impl();
-  impl->design = design;
+// The backend's record of a new element on its form.
+TControlImpl* NewRecord(TControl& control, ControlKind kind) {
+  auto* impl = new TControlImpl{kind};
+  impl->control = &control;
+  impl->form = &control.Owner()->Impl();
   return impl;
 }
 
-}  // namespace
-
-TControl::TControl(TForm* owner, std::string name, std::unique_ptr<TControlImpl> impl)
-    : TComponent(owner, std::move(name)), impl_(std::move(impl)) {
-  impl_->control = this;
+// Creates the element's window at its place, scaled, shown per its flag, in
+// the form's font (bold where asked), and ties it to its record. `size`, in
+// device pixels, replaces the place's where the element sizes itself.
+void CreateWindowFor(TControlImpl& impl, const wchar_t* windowClass, TextView text, DWORD style, DWORD exStyle = 0,
+                     const SIZE* size = nullptr, bool bold = false) {
+  const RECT r = DeviceRect(*impl.form, impl.control->BoundsRect());
+  const std::wstring shown = Wide(text);
+  const int width = size != nullptr ? size->cx : r.right - r.left, height = size != nullptr ? size->cy : r.bottom - r.top;
+  const DWORD visible = impl.control->Visible() ? WS_VISIBLE : 0;
+  impl.hwnd = CreateWindowExW(exStyle, windowClass, shown.c_str(), WS_CHILD | visible | WS_CLIPSIBLINGS | style,
+                              r.left, r.top, width, height, impl.form->hwnd,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(impl.form->nextControlId++)),
+                              GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(impl.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&impl));
+  SetFontOf(impl, bold);
 }
 
-TControl::~TControl() = default;
+}  // namespace
 
-TBounds TControl::BoundsRect() const { return impl_->design; }
+// --- Every element ----------------------------------------------------------------
 
-bool TControl::Visible() const { return (GetWindowLongPtrW(impl_->hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
+void vcldriver::DestroyControl(TControlImpl* impl) noexcept {
+  if (impl->hwnd != nullptr && IsWindow(impl->hwnd)) {
+    SetWindowLongPtrW(impl->hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(impl->hwnd);
+  }
+  if (impl->bitmap != nullptr) DeleteObject(impl->bitmap);
+  delete impl;
+}
+
+void vcldriver::PlaceControl(TControl& control) {
+  const RECT r = DeviceRect(*control.Impl().form, control.BoundsRect());
+  SetWindowPos(control.Impl().hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void vcldriver::SetControlVisible(TControl& control, bool visible) {
   ShowWindow(control.Impl().hwnd, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void TControl::BringToFront() {
-  SetWindowPos(impl_->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+void vcldriver::BringToFront(TControl& control) {
+  SetWindowPos(control.Impl().hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-bool TControl::Enabled() const { return IsWindowEnabled(impl_->hwnd) != FALSE; }
-
 // A calendar's focus may lie with a part of it (its year field).
-bool TControl::Focused() const {
+bool vcldriver::HasFocus(const TControl& control) {
   HWND focus = GetFocus();
-  return focus != nullptr && (focus == impl_->hwnd || IsChild(impl_->hwnd, focus));
+  HWND hwnd = control.Impl().hwnd;
+  return focus != nullptr && (focus == hwnd || IsChild(hwnd, focus));
 }
 
 void vcldriver::FocusByTab(TControl& control) {
@@ -129,14 +126,15 @@ void vcldriver::SetControlEnabled(TControl& control, bool enabled) {
 }
 
 // Win32 without Active Accessibility (oleacc) names a label and the button by
-// their text and a field by the label before it. A picture has no text of
-// its own: its window text is what a screen reader reads for it. For the
-// other elements there is no place for a name of their own.
-void TControl::SetAccessibleName(TextView name) {
-  if (impl_->kind == ControlKind::Image) SetWindowTextW(impl_->hwnd, Wide(name).c_str());
+// their text and a field by the label before it: a score label is read by
+// its text alone ("- ? -" or its score). A picture has no text of its own:
+// its window text is what a screen reader reads for it. For the other
+// elements there is no place for a name of their own.
+void vcldriver::SetAccessibleName(TControl& control, TextView name) {
+  if (control.Impl().kind == ControlKind::Image) SetWindowTextW(control.Impl().hwnd, Wide(name).c_str());
 }
 
-// --- TLabel ---------------------------------------------------------------------
+// --- Labels ---------------------------------------------------------------------
 
 namespace {
 
@@ -208,49 +206,44 @@ class InkCanvas {
   int width_ = 0, height_ = 0;
 };
 
-// The label's size on the screen for its caption in its own font, 13 high at
-// 96 dpi; the design size follows.
-SIZE FitLabel(TControlImpl& impl) {
+// The label's size on the screen for its caption in its own font, at least
+// its row high (the line's height where that is more); the width is kept
+// for LabelWidth.
+SIZE FitLabel(TControlImpl& impl, const TLabel& label) {
   static InkCanvas canvas;
   int extent = 0, lineHeight = 0, ink = 0;
-  canvas.Measure(impl.bold ? impl.form->boldFont : impl.form->font, Wide(impl.caption), extent, lineHeight, ink);
-  const int height = std::max(impl.form->Scale(13), lineHeight);
-  const int width = std::max({1, extent, ink});
-  impl.design.width = std::max(1, impl.form->Unscale(width));
-  impl.design.height = 13;
-  return {width, height};
+  canvas.Measure(label.Bold() ? impl.form->boldFont : impl.form->font, Wide(label.Caption()), extent, lineHeight,
+                 ink);
+  const int height = std::max(impl.form->Scale(label.BoundsRect().height), lineHeight);
+  impl.labelWidth = std::max({1, extent, ink});
+  return {impl.labelWidth, height};
 }
 
 }  // namespace
 
-TLabel::TLabel(TForm* owner, std::string name, int left, int top, TextView caption, bool bold)
-    : TControl(owner, std::move(name), NewImpl(owner, ControlKind::Label, {left, top, 1, 13})) {
-  TControlImpl& impl = Impl();
-  impl.bold = bold;
-  impl.caption = Text(caption);
+TControlImpl* vcldriver::NewLabel(TLabel& label) {
+  TControlImpl* impl = NewRecord(label, ControlKind::Label);
   // Created at its final size: one round trip less for each label.
-  const SIZE size = FitLabel(impl);
+  const SIZE size = FitLabel(*impl, label);
   // SS_NOPREFIX: an ampersand is shown as it is, never as an access key.
-  impl.CreateWindowFor(L"STATIC", caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, &size);
+  CreateWindowFor(*impl, L"STATIC", label.Caption(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, &size, label.Bold());
+  return impl;
 }
 
-Text TLabel::Caption() const { return Impl().caption; }
-
-void TLabel::SetCaption(TextView caption) {
-  TControlImpl& impl = Impl();
-  impl.caption = Text(caption);
-  SetWindowTextW(impl.hwnd, Wide(caption).c_str());
-  const SIZE size = FitLabel(impl);
+void vcldriver::SetLabelCaption(TLabel& label) {
+  TControlImpl& impl = label.Impl();
+  SetWindowTextW(impl.hwnd, Wide(label.Caption()).c_str());
+  const SIZE size = FitLabel(impl, label);
   SetWindowPos(impl.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool TLabel::Bold() const { return Impl().bold; }
+// In 96-dpi units, rounded up: the place never cuts the ink.
+int vcldriver::LabelWidth(const TLabel& label) {
+  const TControlImpl& impl = label.Impl();
+  return -MulDiv(-impl.labelWidth, 96, impl.form->dpi);
+}
 
-// Without Active Accessibility a label is read by its text alone: the score
-// labels are read as "- ? -" or their score, without the prefix.
-void TLabel::SetAccessibleLabel(TextView, TextView, TextView) {}
-
-// --- TImage ---------------------------------------------------------------------
+// --- Pictures ---------------------------------------------------------------------
 
 namespace {
 
@@ -293,20 +286,19 @@ const wchar_t* win32::PictureClassName() {
   return L"SelvoraPicture";
 }
 
-TImage::TImage(TForm* owner, std::string name, TBounds bounds, std::string_view picture)
-    : TControl(owner, std::move(name), NewImpl(owner, ControlKind::Image, bounds)), picture_(picture) {
-  vcldriver::KnownPicture(picture);  // before any window is made
-  TControlImpl& impl = Impl();
+TControlImpl* vcldriver::NewImage(TImage& image) {
+  TControlImpl* impl = NewRecord(image, ControlKind::Image);
   // A window of our own class: it keeps the mouse moves over it.
-  impl.CreateWindowFor(PictureClassName(), u"", 0);
-  const RECT r = impl.DeviceRect();
-  impl.bitmapWidth = r.right - r.left;
-  impl.bitmapHeight = r.bottom - r.top;
-  impl.picture = PictureResourceName(picture, impl.form->dpi);  // decoded when first drawn
-  InvalidateRect(impl.hwnd, nullptr, TRUE);
+  CreateWindowFor(*impl, PictureClassName(), u"", 0);
+  const RECT r = DeviceRect(*impl->form, image.BoundsRect());
+  impl->bitmapWidth = r.right - r.left;
+  impl->bitmapHeight = r.bottom - r.top;
+  impl->picture = PictureResourceName(image.Picture(), impl->form->dpi);  // decoded when first drawn
+  InvalidateRect(impl->hwnd, nullptr, TRUE);
+  return impl;
 }
 
-// --- TEdit ----------------------------------------------------------------------
+// --- Fields ----------------------------------------------------------------------
 
 namespace {
 
@@ -315,10 +307,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UIN
   auto* edit = static_cast<TEdit*>(impl->control);
   switch (msg) {
     case WM_MOUSEMOVE:
-      if (edit->OnMouseMove) {
-        const int x = impl->form->Unscale(GET_X_LPARAM(lParam)), y = impl->form->Unscale(GET_Y_LPARAM(lParam));
-        DispatchEvent([edit, x, y] { edit->OnMouseMove(x, y); });
-      }
+      vcldriver::MouseMoved(*edit, impl->form->Unscale(GET_X_LPARAM(lParam)), impl->form->Unscale(GET_Y_LPARAM(lParam)));
       break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, EditProc, kSubclassId);
@@ -331,51 +320,43 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UIN
 
 }  // namespace
 
-TEdit::TEdit(TForm* owner, std::string name, TBounds bounds)
-    : TControl(owner, std::move(name), NewImpl(owner, ControlKind::Edit, bounds)) {
-  TControlImpl& impl = Impl();
-  impl.CreateWindowFor(L"EDIT", u"", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+TControlImpl* vcldriver::NewEdit(TEdit& edit) {
+  TControlImpl* impl = NewRecord(edit, ControlKind::Edit);
+  CreateWindowFor(*impl, L"EDIT", u"", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
   // No length limit (0 lifts the default of 32,767 characters).
-  SendMessageW(impl.hwnd, EM_SETLIMITTEXT, 0, 0);
-  SetWindowSubclass(impl.hwnd, EditProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&impl));
+  SendMessageW(impl->hwnd, EM_SETLIMITTEXT, 0, 0);
+  SetWindowSubclass(impl->hwnd, EditProc, kSubclassId, reinterpret_cast<DWORD_PTR>(impl));
+  return impl;
 }
 
-Text TEdit::Text() const { return WindowText(Impl().hwnd); }
+Text vcldriver::EditText(const TEdit& edit) { return WindowText(edit.Impl().hwnd); }
 
-void TEdit::SetText(TextView text) { SetWindowTextW(Impl().hwnd, Wide(text).c_str()); }
+void vcldriver::SetEditText(TEdit& edit, TextView text) { SetWindowTextW(edit.Impl().hwnd, Wide(text).c_str()); }
 
-bool TEdit::ReadOnly() const { return (GetWindowLongPtrW(Impl().hwnd, GWL_STYLE) & ES_READONLY) != 0; }
+void vcldriver::SetEditReadOnly(TEdit& edit, bool readOnly) {
+  SendMessageW(edit.Impl().hwnd, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+}
 
-void TEdit::SetReadOnly(bool readOnly) { SendMessageW(Impl().hwnd, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0); }
-
-int TEdit::SelStart() const {
+vcldriver::Selection vcldriver::EditSelection(const TEdit& edit) {
   DWORD start = 0, end = 0;
-  SendMessageW(Impl().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  return static_cast<int>(start);
+  SendMessageW(edit.Impl().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {static_cast<int>(start), static_cast<int>(end - start)};
 }
 
-int TEdit::SelLength() const {
-  DWORD start = 0, end = 0;
-  SendMessageW(Impl().hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  return static_cast<int>(end - start);
-}
-
-
-// --- TBitBtn --------------------------------------------------------------------
-
-TBitBtn::TBitBtn(TForm* owner, std::string name, TBounds bounds, TextView caption)
-    : TControl(owner, std::move(name), NewImpl(owner, ControlKind::Button, bounds)) {
-  Impl().CreateWindowFor(L"BUTTON", u"", WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE | BS_CENTER | BS_VCENTER);
-  SetCaption(caption);
-}
+// --- Buttons ------------------------------------------------------------------
 
 // "\r\n" in the caption breaks the line: the button draws several lines.
-void TBitBtn::SetCaption(TextView caption) {
-  caption_ = ::Text(caption);
-  SetWindowTextW(Impl().hwnd, Wide(caption).c_str());
+TControlImpl* vcldriver::NewButton(TBitBtn& button) {
+  TControlImpl* impl = NewRecord(button, ControlKind::Button);
+  CreateWindowFor(*impl, L"BUTTON", button.Caption(), WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE | BS_CENTER | BS_VCENTER);
+  return impl;
 }
 
-// --- TMonthCalendar -------------------------------------------------------------
+void vcldriver::SetButtonCaption(TBitBtn& button) {
+  SetWindowTextW(button.Impl().hwnd, Wide(button.Caption()).c_str());
+}
+
+// --- Month calendars -------------------------------------------------------------
 
 namespace {
 
@@ -450,28 +431,17 @@ SIZE CalendarSize(HWND calendar, SIZE design) {
   return size;
 }
 
-// Gives the calendar the size it needs at its design place, scaled (moved
-// there too when `place`), and lets the design size follow where it grew.
-void FitCalendar(TControlImpl& impl, bool place) {
-  const RECT r = impl.DeviceRect();
-  const SIZE design{r.right - r.left, r.bottom - r.top};
-  const SIZE size = CalendarSize(impl.hwnd, design);
-  if (place || size.cx != design.cx || size.cy != design.cy) {
-    SetWindowPos(impl.hwnd, nullptr, r.left, r.top, size.cx, size.cy,
-                 SWP_NOZORDER | SWP_NOACTIVATE | (place ? 0 : SWP_NOMOVE));
-    impl.design.width = std::max(impl.design.width, -MulDiv(-size.cx, 96, impl.form->dpi));
-    impl.design.height = std::max(impl.design.height, -MulDiv(-size.cy, 96, impl.form->dpi));
-  }
-}
-
 }  // namespace
 
+// The calendar's own size rule (CalendarSize, CalendarMinimumSize) is the
+// shared part's to apply again after a change of scale (ScaleChanged); here
+// it only goes to its place at the new scale.
 void win32::RescaleElement(TControlImpl& impl) {
-  const RECT r = impl.DeviceRect();
+  const RECT r = DeviceRect(*impl.form, impl.control->BoundsRect());
   SIZE size{r.right - r.left, r.bottom - r.top};
   switch (impl.kind) {
     case ControlKind::Label:
-      size = FitLabel(impl);
+      size = FitLabel(impl, *static_cast<const TLabel*>(impl.control));
       break;
     case ControlKind::Image:
       // The artwork made for the new scale, decoded when next drawn.
@@ -482,10 +452,6 @@ void win32::RescaleElement(TControlImpl& impl) {
       impl.picture = PictureResourceName(static_cast<const TImage*>(impl.control)->Picture(), impl.form->dpi);
       break;
     case ControlKind::Calendar:
-      // The control's needs in its new font, as when it was made.
-      FitCalendar(impl, true);
-      InvalidateRect(impl.hwnd, nullptr, TRUE);
-      return;
     case ControlKind::Edit:
     case ControlKind::Button:
       break;
@@ -494,16 +460,21 @@ void win32::RescaleElement(TControlImpl& impl) {
   InvalidateRect(impl.hwnd, nullptr, TRUE);
 }
 
-TMonthCalendar::TMonthCalendar(TForm* owner, std::string name, TBounds bounds, TDate designDate)
-    : TControl(owner, std::move(name), NewImpl(owner, ControlKind::Calendar, bounds)) {
+TControlImpl* vcldriver::NewCalendar(TMonthCalendar& calendar) {
   EnsureCommonControls();
-  TControlImpl& impl = Impl();
+  TControlImpl* impl = NewRecord(calendar, ControlKind::Calendar);
   // No border, as the toolkit's calendar has none: the control's own face
   // sets it off from the window.
-  impl.CreateWindowFor(MONTHCAL_CLASSW, u"", 0);
-  FitCalendar(impl, false);
-  SetWindowSubclass(impl.hwnd, CalendarProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&impl));
-  SetDate(designDate);
+  CreateWindowFor(*impl, MONTHCAL_CLASSW, u"", 0);
+  SetWindowSubclass(impl->hwnd, CalendarProc, kSubclassId, reinterpret_cast<DWORD_PTR>(impl));
+  return impl;
+}
+
+// In 96-dpi units, rounded up, so the control gets at least what it asks.
+TBounds vcldriver::CalendarMinimumSize(const TMonthCalendar& calendar) {
+  const TControlImpl& impl = calendar.Impl();
+  const SIZE size = CalendarSize(impl.hwnd, {0, 0});
+  return {0, 0, -MulDiv(-size.cx, 96, impl.form->dpi), -MulDiv(-size.cy, 96, impl.form->dpi)};
 }
 
 TDate vcldriver::CalendarDate(const TMonthCalendar& calendar) { return SelectedDate(calendar.Impl().hwnd); }
@@ -518,27 +489,26 @@ void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) {
   SendMessageW(calendar.Impl().hwnd, MCM_SETRANGE, GDTR_MIN, reinterpret_cast<LPARAM>(range));
 }
 
-// --- TTimer ---------------------------------------------------------------------
-
-TTimer::TTimer(TForm* owner, std::string name, int intervalMs)
-    : TComponent(owner, std::move(name)), impl_(std::make_unique<TTimerImpl>()), interval_(intervalMs) {
-  if (owner != nullptr) {
-    impl_->owner = owner->Impl().hwnd;
-    impl_->id = owner->Impl().nextTimerId++;
-  }
-}
-
-TTimer::~TTimer() {
-  if (enabled_) vcldriver::StopTimer(*this);
-}
+// --- Timers ---------------------------------------------------------------------
 
 // The form's WM_TIMER fires it; a timer without a form never runs.
+TTimerImpl* vcldriver::NewTimer(TTimer& timer) {
+  auto* clock = new TTimerImpl;
+  if (TForm* owner = timer.Owner(); owner != nullptr) {
+    clock->owner = owner->Impl().hwnd;
+    clock->id = owner->Impl().nextTimerId++;
+  }
+  return clock;
+}
+
+void vcldriver::DestroyTimer(TTimerImpl* clock) noexcept { delete clock; }
+
 void vcldriver::StartTimer(TTimer& timer) {
-  const TTimerImpl& impl = timer.Impl();
-  if (impl.owner != nullptr) SetTimer(impl.owner, impl.id, static_cast<UINT>(timer.Interval()), nullptr);
+  const TTimerImpl& clock = timer.Impl();
+  if (clock.owner != nullptr) SetTimer(clock.owner, clock.id, static_cast<UINT>(timer.Interval()), nullptr);
 }
 
 void vcldriver::StopTimer(TTimer& timer) {
-  const TTimerImpl& impl = timer.Impl();
-  if (impl.owner != nullptr) KillTimer(impl.owner, impl.id);
+  const TTimerImpl& clock = timer.Impl();
+  if (clock.owner != nullptr) KillTimer(clock.owner, clock.id);
 }

@@ -1,4 +1,4 @@
-// The form and the application object over plain Win32: a top-level window
+// The form and the toolkit over plain Win32: a top-level window
 // with a menu bar whose client area holds the elements, and the event loop
 // that gives the keyboard its way between them.
 #include <windowsx.h>
@@ -84,14 +84,12 @@ namespace {
 
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-// A key press in the layer's own codes: the keys the shared part may use,
-// with no modifier (Shift only with Tab).
+// A key press of the layer's own keys, with the modifiers held.
 std::optional<vcldriver::Key> LayerKey(const MSG& msg) {
   using vcldriver::Key;
-  if (msg.message != WM_KEYDOWN || Down(VK_CONTROL) || Down(VK_MENU)) return std::nullopt;
-  if (msg.wParam == VK_TAB) return Down(VK_SHIFT) ? Key::BackTab : Key::Tab;
-  if (Down(VK_SHIFT)) return std::nullopt;
+  if (msg.message != WM_KEYDOWN) return std::nullopt;
   switch (msg.wParam) {
+    case VK_TAB: return Key::Tab;
     case VK_RETURN: return Key::Enter;
     case VK_ESCAPE: return Key::Escape;
     case VK_SPACE: return Key::Space;
@@ -107,6 +105,14 @@ std::optional<vcldriver::Key> LayerKey(const MSG& msg) {
   }
 }
 
+vcldriver::Modifiers Held() {
+  vcldriver::Modifiers held;
+  held.shift = Down(VK_SHIFT);
+  held.control = Down(VK_CONTROL);
+  held.alt = Down(VK_MENU);
+  return held;
+}
+
 }  // namespace
 
 void HandleMessage(MSG& msg) {
@@ -118,7 +124,7 @@ void HandleMessage(MSG& msg) {
     // character comes of it either.
     auto* form = reinterpret_cast<TFormImpl*>(GetWindowLongPtrW(top, GWLP_USERDATA));
     if (const auto key = LayerKey(msg); key && form != nullptr && form->form != nullptr &&
-                                        vcldriver::KeyPressed(*form->form, *key)) {
+                                        vcldriver::KeyPressed(*form->form, *key, Held())) {
       return;
     }
     if (IsDialogMessageW(top, &msg)) return;
@@ -188,10 +194,7 @@ LRESULT CALLBACK win32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       HWND under = ChildWindowFromPointEx(hwnd, at, CWP_SKIPINVISIBLE);
       if (under != nullptr && under != hwnd) return 0;
-      if (TForm* f = form->form; f->OnMouseMove) {
-        const int x = form->Unscale(at.x), y = form->Unscale(at.y);
-        DispatchEvent([f, x, y] { f->OnMouseMove(x, y); });
-      }
+      vcldriver::MouseMovedOverForm(*form->form, form->Unscale(at.x), form->Unscale(at.y));
       return 0;
     }
     case WM_COMMAND: {
@@ -226,7 +229,7 @@ LRESULT CALLBACK win32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_DPICHANGED:
       // Moved onto a monitor with another scale (or that monitor's scale was
       // changed): both halves of wParam carry the new dots per inch.
-      form->ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      ChangeDpi(*form, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_CTLCOLORSTATIC:
       return ColourStatic(*form, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -260,36 +263,38 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 }  // namespace
 
-// --- TForm ------------------------------------------------------------------
+// --- Forms ------------------------------------------------------------------
 
-TForm::TForm() : impl_(std::make_unique<TFormImpl>()) {
+TFormImpl* vcldriver::NewForm(TForm& form) {
   EnsureCommonControls();
-  impl_->form = this;
-  impl_->dpi = SystemDpi();
-  impl_->hwnd = CreateWindowExW(kFormExStyle, FormClassName(), L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                impl_->Scale(640), impl_->Scale(480), nullptr, nullptr, GetModuleHandleW(nullptr),
-                                impl_.get());
-  SetFont(kDefaultFontFamily, kDefaultFontHeight);
+  auto* window = new TFormImpl;
+  window->form = &form;
+  window->dpi = SystemDpi();
+  window->hwnd = CreateWindowExW(kFormExStyle, FormClassName(), L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 window->Scale(640), window->Scale(480), nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), window);
+  return window;
 }
 
-TForm::~TForm() {
-  DestroyComponents();
-  if (impl_->hwnd != nullptr) {
-    SetWindowLongPtrW(impl_->hwnd, GWLP_USERDATA, 0);
-    ::SetMenu(impl_->hwnd, nullptr);
-    DestroyWindow(impl_->hwnd);
+void vcldriver::DestroyForm(TFormImpl* window) noexcept {
+  if (window->hwnd != nullptr) {
+    SetWindowLongPtrW(window->hwnd, GWLP_USERDATA, 0);
+    ::SetMenu(window->hwnd, nullptr);
+    DestroyWindow(window->hwnd);
   }
-  if (impl_->font != nullptr) DeleteObject(impl_->font);
-  if (impl_->boldFont != nullptr) DeleteObject(impl_->boldFont);
+  if (window->font != nullptr) DeleteObject(window->font);
+  if (window->boldFont != nullptr) DeleteObject(window->boldFont);
+  delete window;
 }
 
-void TForm::SetCaption(TextView caption) { SetWindowTextW(impl_->hwnd, Wide(caption).c_str()); }
+void vcldriver::SetFormCaption(TForm& form, TextView caption) {
+  SetWindowTextW(form.Impl().hwnd, Wide(caption).c_str());
+}
 
-Text TForm::Caption() const { return WindowText(impl_->hwnd); }
-
-void TFormImpl::ApplyClientSize() {
-  if (designWidth <= 0 || designHeight <= 0) return;
-  const int width = Scale(designWidth), height = Scale(designHeight);
+void win32::ApplyClientSize(TFormImpl& form) {
+  if (form.designWidth <= 0 || form.designHeight <= 0) return;
+  HWND hwnd = form.hwnd;
+  const int width = form.Scale(form.designWidth), height = form.Scale(form.designHeight);
   RECT r{0, 0, width, height};
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), GetMenu(hwnd) != nullptr,
                      static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
@@ -308,44 +313,40 @@ void TFormImpl::ApplyClientSize() {
   }
 }
 
-void TFormImpl::ChangeDpi(int newDpi, const RECT& suggested) {
+void win32::ChangeDpi(TFormImpl& form, int newDpi, const RECT& suggested) {
   if (newDpi <= 0) return;
-  dpi = newDpi;
-  if (!fontFace.empty()) {
-    const std::wstring face = fontFace;
-    form->SetFont(FromWide(face.data(), face.size()), fontHeight);
+  form.dpi = newDpi;
+  if (!form.fontFace.empty()) {
+    const std::wstring face = form.fontFace;
+    vcldriver::SetFormFont(*form.form, FromWide(face.data(), face.size()), form.fontHeight);
   }
-  for (TComponent* c : form->Components()) {
+  for (TComponent* c : form.form->Components()) {
     if (auto* control = dynamic_cast<TControl*>(c)) RescaleElement(control->Impl());
   }
-  SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+  vcldriver::ScaleChanged(*form.form);
+  SetWindowPos(form.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  ApplyClientSize();  // keeps the suggested place; the client area exactly the design's
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  ApplyClientSize(form);  // keeps the suggested place; the client area exactly the design's
+  RedrawWindow(form.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void TForm::SetClientSize(int width, int height) {
-  impl_->designWidth = width;
-  impl_->designHeight = height;
-  impl_->ApplyClientSize();
+void vcldriver::SetFormClientSize(TForm& form, int width, int height) {
+  form.Impl().designWidth = width;
+  form.Impl().designHeight = height;
+  ApplyClientSize(form.Impl());
 }
 
-int TForm::ClientWidth() const {
+TBounds vcldriver::FormClientArea(const TForm& form) {
   RECT r{};
-  GetClientRect(impl_->hwnd, &r);
-  return impl_->Unscale(r.right);
+  GetClientRect(form.Impl().hwnd, &r);
+  return {0, 0, form.Impl().Unscale(r.right), form.Impl().Unscale(r.bottom)};
 }
 
-int TForm::ClientHeight() const {
-  RECT r{};
-  GetClientRect(impl_->hwnd, &r);
-  return impl_->Unscale(r.bottom);
-}
-
-void TForm::SetFont(TextView family, int pixelHeight) {
+void vcldriver::SetFormFont(TForm& form, TextView family, int pixelHeight) {
+  TFormImpl& window = form.Impl();
   const std::wstring face = Wide(family);
   auto make = [&](int weight) {
-    return CreateFontW(-impl_->Scale(pixelHeight), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+    return CreateFontW(-window.Scale(pixelHeight), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                        face.c_str());
   };
@@ -355,48 +356,51 @@ void TForm::SetFont(TextView family, int pixelHeight) {
     if (bold != nullptr) DeleteObject(bold);
     return;
   }
-  SendMessageW(impl_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  for (TComponent* c : components_) {
+  SendMessageW(window.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  for (TComponent* c : form.Components()) {
     if (auto* control = dynamic_cast<TControl*>(c)) {
-      SendMessageW(control->Impl().hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(control->Impl().bold ? bold : font),
-                   TRUE);
+      const auto* label = dynamic_cast<const TLabel*>(control);
+      SendMessageW(control->Impl().hwnd, WM_SETFONT,
+                   reinterpret_cast<WPARAM>(label != nullptr && label->Bold() ? bold : font), TRUE);
     }
   }
-  if (impl_->font != nullptr) DeleteObject(impl_->font);
-  if (impl_->boldFont != nullptr) DeleteObject(impl_->boldFont);
-  impl_->font = font;
-  impl_->boldFont = bold;
-  impl_->fontFace = face;
-  impl_->fontHeight = pixelHeight;
+  if (window.font != nullptr) DeleteObject(window.font);
+  if (window.boldFont != nullptr) DeleteObject(window.boldFont);
+  window.font = font;
+  window.boldFont = bold;
+  window.fontFace = face;
+  window.fontHeight = pixelHeight;
 }
 
-void TForm::SetMenu(TMainMenu* menu) {
-  menu_ = menu;
-  ::SetMenu(impl_->hwnd, menu != nullptr ? menu->Impl().bar : nullptr);
-  impl_->ApplyClientSize();
+void vcldriver::SetFormMenu(TForm& form, TMainMenu* menu) {
+  ::SetMenu(form.Impl().hwnd, menu != nullptr ? menu->Impl().bar : nullptr);
+  ApplyClientSize(form.Impl());
 }
 
-void TForm::Show() {
-  HWND hwnd = impl_->hwnd;
-  if (!impl_->shownBefore) {
-    impl_->shownBefore = true;
-    // Centred on the work area of the primary screen.
-    RECT area{}, outer{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    GetWindowRect(hwnd, &outer);
-    const int w = outer.right - outer.left, h = outer.bottom - outer.top;
-    const int x = area.left + std::max<int>(0, (area.right - area.left - w) / 2);
-    const int y = area.top + std::max<int>(0, (area.bottom - area.top - h) / 2);
-    SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+// The window's rectangle is its frame; the work area is the primary
+// screen's without the taskbar.
+bool vcldriver::FrameAndScreen(const TForm& form, TBounds& frame, TBounds& area) {
+  RECT work{}, outer{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) || !GetWindowRect(form.Impl().hwnd, &outer)) return false;
+  frame = {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top};
+  area = {work.left, work.top, work.right - work.left, work.bottom - work.top};
+  return true;
+}
+
+void vcldriver::MoveForm(TForm& form, int left, int top) {
+  SetWindowPos(form.Impl().hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void vcldriver::ShowForm(TForm& form) {
+  HWND hwnd = form.Impl().hwnd;
   ShowWindow(hwnd, SW_SHOW);
   SetForegroundWindow(hwnd);
   UpdateWindow(hwnd);
 }
 
-bool TForm::Visible() const { return IsWindowVisible(impl_->hwnd) != FALSE; }
+bool vcldriver::FormVisible(const TForm& form) { return IsWindowVisible(form.Impl().hwnd) != FALSE; }
 
-void TForm::Close() { SendMessageW(impl_->hwnd, WM_CLOSE, 0, 0); }
+void vcldriver::CloseForm(TForm& form) { SendMessageW(form.Impl().hwnd, WM_CLOSE, 0, 0); }
 
 // --- TApplication -----------------------------------------------------------
 
@@ -405,7 +409,7 @@ TApplicationImpl* vcldriver::StartToolkit(int&, char**) {
   return new TApplicationImpl;
 }
 
-void TApplicationImplEnd::operator()(TApplicationImpl* impl) const noexcept { delete impl; }
+void vcldriver::EndToolkit(TApplicationImpl* toolkit) noexcept { delete toolkit; }
 
 Text vcldriver::ExecutablePath() {
   std::wstring path(MAX_PATH, L'\0');

@@ -62,7 +62,7 @@ HBITMAP Resample(const unsigned char* source, int width, int height, int targetW
 }  // namespace
 
 std::wstring PictureResourceName(std::string_view picture, int dpi) {
-  const int percent = dpi <= 96 ? 100 : dpi <= 144 ? 150 : 200;
+  const int percent = TImage::BitmapPercent(dpi / 96.0);
   std::wstring name;
   for (char c : picture) name += static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   return name + L"_" + std::to_wstring(percent);

@@ -19,8 +19,7 @@
 namespace win32 {
 
 // The resource of `picture` ("group1", "clock_arrow", ...) made for the
-// screen's `dpi`: 100, 150 or 200 %, the smallest not smaller than the
-// screen needs (200 % above that).
+// screen's `dpi`: the scale TImage::BitmapPercent picks.
 std::wstring PictureResourceName(std::string_view picture, int dpi);
 
 // The PNG `data` (`size` bytes) as a premultiplied top-down 32-bit DIB of

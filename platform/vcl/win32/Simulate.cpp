@@ -290,4 +290,16 @@ TBounds DeviceBounds(const TControl& control) {
 
 double Scale(const TForm& form) { return form.Impl().dpi / 96.0; }
 
+TBounds Frame(const TForm& form) {
+  RECT r{};
+  GetWindowRect(form.Impl().hwnd, &r);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+TBounds ScreenArea(const TForm&) {
+  RECT r{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
 }  // namespace vcltest

@@ -68,10 +68,6 @@ void SetMessageWatcher(MessageWatcher watcher);
 // The system's dots per inch, as the program is told at start.
 int SystemDpi();
 
-// Brings an element to its form's present scale: place and size, its font's
-// measure (labels), the picture made for that scale (pictures).
-void RescaleElement(TControlImpl& impl);
-
 }  // namespace win32
 
 struct TFormImpl {
@@ -82,7 +78,6 @@ struct TFormImpl {
   HFONT boldFont = nullptr;
   std::wstring fontFace;  // the form's font as asked for, made again at a new scale
   int fontHeight = 0;     // pixels at 96 dpi
-  bool shownBefore = false;
   int designWidth = 0, designHeight = 0;  // client size asked for, 96-dpi units
   HWND lastFocus = nullptr;               // given back when the window is activated again
   bool holdFocus = false;                 // the form itself takes the focus (its element was disabled)
@@ -91,28 +86,20 @@ struct TFormImpl {
 
   int Scale(int v) const { return MulDiv(v, dpi, 96); }
   int Unscale(int v) const { return MulDiv(v, 96, dpi); }
-  void ApplyClientSize();
-  // The window, its elements, fonts and pictures at `newDpi`, the window
-  // placed at `suggested` (WM_DPICHANGED's rectangle) with its client area
-  // the design's at that scale.
-  void ChangeDpi(int newDpi, const RECT& suggested);
 };
 
 enum class ControlKind { Label, Image, Edit, Button, Calendar };
 
+// What the backend keeps for an element: its native window, tied to it
+// through GWLP_USERDATA, and what only the native side needs.
 struct TControlImpl {
-  explicit TControlImpl(ControlKind k) : kind(k) {}
-  ~TControlImpl();
-
   ControlKind kind;
   TControl* control = nullptr;
   TFormImpl* form = nullptr;
   HWND hwnd = nullptr;
-  TBounds design;  // where the design puts it, 96-dpi units
 
-  // Labels.
-  bool bold = false;
-  selvora::Text caption;
+  // Labels: the width on the screen their caption takes, device pixels.
+  int labelWidth = 0;
 
   // Pictures: the artwork made for the screen's scale, premultiplied and
   // brought to the element's size on the screen.
@@ -126,12 +113,6 @@ struct TControlImpl {
   static TControlImpl* Of(HWND hwnd) {
     return reinterpret_cast<TControlImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
-  // Creates the element's window at its design place, scaled, in the form's
-  // font (bold where asked), and ties it to this record. `size`, in device
-  // pixels, replaces the design's where the element sizes itself.
-  void CreateWindowFor(const wchar_t* windowClass, selvora::TextView text, DWORD style, DWORD exStyle = 0,
-                       const SIZE* size = nullptr);
-  RECT DeviceRect() const;
 };
 
 struct TTimerImpl {
@@ -141,6 +122,7 @@ struct TTimerImpl {
 
 struct TMainMenuImpl {
   HMENU bar = nullptr;
+  HWND owner = nullptr;  // the form's window, which shows the bar once set
   std::vector<std::pair<UINT, TMenuItem*>> items;  // command id -> item
   UINT nextId = 100;
 };
@@ -149,3 +131,20 @@ struct TApplicationImpl {
   bool quitSeen = false;  // a WM_QUIT was taken out of the queue
   int exitCode = 0;
 };
+
+namespace win32 {
+
+// The client size asked for (designWidth x designHeight), scaled, with the
+// frame and menu bar around it.
+void ApplyClientSize(TFormImpl& form);
+
+// Brings an element to its form's present scale: place and size, its font's
+// measure (labels), the picture made for that scale (pictures).
+void RescaleElement(TControlImpl& impl);
+
+// The window, its elements, fonts and pictures at `newDpi`, the window
+// placed at `suggested` (WM_DPICHANGED's rectangle) with its client area
+// the design's at that scale.
+void ChangeDpi(TFormImpl& form, int newDpi, const RECT& suggested);
+
+}  // namespace win32

@@ -119,7 +119,8 @@ class DpiChange : public WindowTest {
       if (impl.kind != ControlKind::Image) {
         const LOGFONTW font = FontOf(impl.hwnd);
         EXPECT_EQ(font.lfHeight, -Px(11, dpi));
-        EXPECT_EQ(font.lfWeight, impl.bold ? FW_BOLD : FW_NORMAL);
+        const auto* label = dynamic_cast<const TLabel*>(control);
+        EXPECT_EQ(font.lfWeight, label != nullptr && label->Bold() ? FW_BOLD : FW_NORMAL);
         EXPECT_STREQ(font.lfFaceName, L"Tahoma");
       }
       switch (impl.kind) {

@@ -1,0 +1,214 @@
+// Test input over the in-memory backend: each call does at once what the
+// platforms' input does, through the same shared entry points the native
+// event paths reach (Driver.h): a move goes to the topmost visible element
+// under the pointer or to the bare form, keys go to the shared part first,
+// then to the focused element's own keys.
+#include "Simulate.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "Driver.h"
+#include "NullBackend.h"
+
+using selvora::Text;
+using selvora::TextView;
+
+namespace vcltest {
+namespace {
+
+bool Contains(TBounds b, int x, int y) {
+  return x >= b.left && x < b.left + b.width && y >= b.top && y < b.top + b.height;
+}
+
+TControl* TopmostAt(const TForm& form, int x, int y) {
+  const std::vector<TControl*>& stacking = form.Impl().stacking;
+  for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) {
+    const TControlImpl& impl = (*it)->Impl();
+    if (impl.visible && Contains(impl.place, x, y)) return *it;
+  }
+  return nullptr;
+}
+
+bool Takes(const TControl& control) {
+  const TControlImpl& impl = control.Impl();
+  return impl.visible && impl.enabled && impl.form->visible;
+}
+
+// A field's text typed at its caret, over its selection.
+void Insert(TEdit& edit, TextView text) {
+  TControlImpl& impl = edit.Impl();
+  if (impl.readOnly) return;
+  const auto from = static_cast<std::size_t>(std::min(impl.caret, impl.anchor));
+  const auto to = static_cast<std::size_t>(std::max(impl.caret, impl.anchor));
+  impl.text.replace(from, to - from, text);
+  impl.caret = impl.anchor = static_cast<int>(from + text.size());
+}
+
+// The keys a field answers itself: the caret's (a selection collapses to its
+// end in the direction), Space as a character.
+void FieldKey(TEdit& edit, vcldriver::Key key) {
+  TControlImpl& impl = edit.Impl();
+  const int length = static_cast<int>(impl.text.size());
+  const int low = std::min(impl.caret, impl.anchor), high = std::max(impl.caret, impl.anchor);
+  switch (key) {
+    case vcldriver::Key::Left: impl.caret = low != high ? low : std::max(0, impl.caret - 1); break;
+    case vcldriver::Key::Right: impl.caret = low != high ? high : std::min(length, impl.caret + 1); break;
+    case vcldriver::Key::Home: impl.caret = 0; break;
+    case vcldriver::Key::End: impl.caret = length; break;
+    case vcldriver::Key::Space: return Insert(edit, u" ");
+    default: return;
+  }
+  impl.anchor = impl.caret;
+}
+
+// The keys a focused calendar answers itself: a day, a week, a month.
+void CalendarKey(TMonthCalendar& calendar, vcldriver::Key key) {
+  const TDate d = calendar.Date();
+  switch (key) {
+    case vcldriver::Key::Left: return calendar.SetDate(IncDay(d, -1));
+    case vcldriver::Key::Right: return calendar.SetDate(IncDay(d, 1));
+    case vcldriver::Key::Up: return calendar.SetDate(IncDay(d, -7));
+    case vcldriver::Key::Down: return calendar.SetDate(IncDay(d, 7));
+    case vcldriver::Key::PageUp: return calendar.SetDate(IncMonth(d, -1));
+    case vcldriver::Key::PageDown: return calendar.SetDate(IncMonth(d, 1));
+    default: return;
+  }
+}
+
+void PressKey(TForm& form, vcldriver::Key key, bool shift) {
+  vcldriver::Modifiers modifiers;
+  modifiers.shift = shift;
+  if (vcldriver::KeyPressed(form, key, modifiers)) return;
+  TControl* focus = form.Impl().focus;
+  if (focus == nullptr || shift) return;
+  if (auto* edit = dynamic_cast<TEdit*>(focus)) return FieldKey(*edit, key);
+  if (auto* button = dynamic_cast<TBitBtn*>(focus); button != nullptr && key == vcldriver::Key::Space) {
+    return button->Click();
+  }
+  if (auto* calendar = dynamic_cast<TMonthCalendar*>(focus)) CalendarKey(*calendar, key);
+}
+
+}  // namespace
+
+bool ShowAndWait(TForm& form) {
+  form.Show();
+  return form.Visible();
+}
+
+void MouseMove(TForm& form, int x, int y) {
+  TControl* under = TopmostAt(form, x, y);
+  if (under == nullptr) return vcldriver::MouseMovedOverForm(form, x, y);
+  const TBounds at = under->Impl().place;
+  if (under->Impl().enabled) vcldriver::MouseMoved(*under, x - at.left, y - at.top);
+}
+
+void Click(TControl& control) {
+  const TBounds at = control.Impl().place;
+  ClickAt(control, at.width / 2, at.height / 2);
+}
+
+// A click focuses a field, button or calendar (a field's caret goes to its
+// end, nothing selected) and does what the element does with it.
+void ClickAt(TControl& control, int, int) {
+  if (!Takes(control)) return;
+  TForm& form = *control.Owner();
+  if (auto* edit = dynamic_cast<TEdit*>(&control)) {
+    vcldriver::Focus(form, edit);
+    TControlImpl& impl = edit->Impl();
+    impl.caret = impl.anchor = static_cast<int>(impl.text.size());
+  } else if (auto* button = dynamic_cast<TBitBtn*>(&control)) {
+    vcldriver::Focus(form, button);
+    button->Click();
+  } else if (auto* calendar = dynamic_cast<TMonthCalendar*>(&control)) {
+    vcldriver::Focus(form, calendar);
+    calendar->Click();
+  }
+}
+
+// A day before the limit cannot be picked: the click selects nothing, and is
+// still a click.
+void ClickDay(TMonthCalendar& calendar, int day) {
+  TControlImpl& impl = calendar.Impl();
+  if (day < 1 || day > DaysInMonth(impl.shownYear, impl.shownMonth)) {
+    throw std::invalid_argument("day " + std::to_string(day) + " is not in the shown month");
+  }
+  if (!Takes(calendar)) return;
+  vcldriver::Focus(*calendar.Owner(), &calendar);
+  const TDate date{impl.shownYear, impl.shownMonth, day};
+  if (!(date < impl.limit)) vcldriver::SelectCalendarDate(calendar, date);
+  calendar.Click();
+}
+
+// The calendar never shows a month before its limit's.
+void ClickArrow(TMonthCalendar& calendar, Arrow arrow) {
+  TControlImpl& impl = calendar.Impl();
+  if (!Takes(calendar)) return;
+  vcldriver::Focus(*calendar.Owner(), &calendar);
+  const TDate shown = IncMonth({impl.shownYear, impl.shownMonth, 1}, arrow == Arrow::Previous ? -1 : 1);
+  const TDate lastShown{shown.year, shown.month, DaysInMonth(shown.year, shown.month)};
+  if (!(lastShown < impl.limit)) {
+    impl.shownYear = shown.year;
+    impl.shownMonth = shown.month;
+    vcldriver::ShownMonthChanged(calendar, shown.year, shown.month);
+  }
+  calendar.Click();
+}
+
+void Focus(TControl& control) {
+  if (Takes(control)) vcldriver::Focus(*control.Owner(), &control);
+}
+
+// A space is the Space key, which the shared part may take; every other
+// character goes into the focused field.
+void Type(TForm& form, TextView text) {
+  for (char16_t c : text) {
+    if (c == u' ') {
+      PressKey(form, vcldriver::Key::Space, false);
+    } else if (auto* edit = dynamic_cast<TEdit*>(form.Impl().focus)) {
+      Insert(*edit, TextView(&c, 1));
+    }
+  }
+}
+
+void Press(TForm& form, Key key) {
+  using vcldriver::Key;
+  switch (key) {
+    case vcltest::Key::Tab: return PressKey(form, Key::Tab, false);
+    case vcltest::Key::BackTab: return PressKey(form, Key::Tab, true);
+    case vcltest::Key::Enter: return PressKey(form, Key::Enter, false);
+    case vcltest::Key::Escape: return PressKey(form, Key::Escape, false);
+    case vcltest::Key::Space: return PressKey(form, Key::Space, false);
+    case vcltest::Key::Left: return PressKey(form, Key::Left, false);
+    case vcltest::Key::Right: return PressKey(form, Key::Right, false);
+    case vcltest::Key::Up: return PressKey(form, Key::Up, false);
+    case vcltest::Key::Down: return PressKey(form, Key::Down, false);
+    case vcltest::Key::PageUp: return PressKey(form, Key::PageUp, false);
+    case vcltest::Key::PageDown: return PressKey(form, Key::PageDown, false);
+  }
+}
+
+void Choose(TForm& form, TMenuItem& item) {
+  TMainMenu* menu = form.Menu();
+  const bool inMenu = menu != nullptr && std::find(menu->Impl().items.begin(), menu->Impl().items.end(), &item) !=
+                                             menu->Impl().items.end();
+  if (!inMenu) throw std::invalid_argument("item " + item.Name() + " is not in the form's menu");
+  item.Click();
+}
+
+bool DrawsLiterally(const TLabel& label) { return label.Impl().text == label.Caption(); }
+
+TBounds DeviceBounds(const TControl& control) { return control.Impl().place; }
+
+double Scale(const TForm&) { return 1.0; }
+
+TBounds Frame(const TForm& form) { return form.Impl().frame; }
+
+TBounds ScreenArea(const TForm& form) {
+  TBounds frame, area;
+  vcldriver::FrameAndScreen(form, frame, area);
+  return area;
+}
+
+}  // namespace vcltest
