@@ -280,7 +280,16 @@ TApplicationImpl* vcldriver::StartToolkit(int& argc, char** argv) {
   return application.release();
 }
 
-void vcldriver::EndToolkit(TApplicationImpl* toolkit) noexcept { delete toolkit; }
+// Qt's Wayland client can hang in its display's teardown: ~QWaylandDisplay
+// waits for its event thread, which waits in wl_display_read_events for a read
+// another thread prepared and never finished. Nothing is left to save when the
+// toolkit ends (each forecast is written when it is drawn), so on Wayland the
+// application object is left to the process's end, which closes the
+// connection; everywhere else it is ended as usual.
+void vcldriver::EndToolkit(TApplicationImpl* toolkit) noexcept {
+  if (QGuiApplication::platformName() == QLatin1String("wayland")) (void)toolkit->qt.release();
+  delete toolkit;
+}
 
 // The running executable's own file (/proc/self/exe on Linux), whatever
 // name it was started under.
