@@ -52,17 +52,14 @@ SIGNING_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so
 
 # tsa_start DIR: the time-stamp authority (scripts/lib/tsa.py) on 127.0.0.1,
 # stopping by itself after ten minutes; sets TSA_PID and TSA_URL once it
-# listens (waits at most 20 s for that). Stop it with tsa_stop.
+# listens (waits at most 20 s for that). Stop it with tsa_stop. Needs
+# scripts/lib/display.sh (wait_until).
 tsa_start() {
-  local dir=$1 i
+  local dir=$1
   rm -f "$dir/tsa.port"
   python3 scripts/lib/tsa.py "$dir/tsa.cnf" "$dir/tsa.port" 600 2>"$dir/tsa.log" &
   TSA_PID=$!
-  for ((i = 0; i < 200; i++)); do
-    [ -s "$dir/tsa.port" ] && break
-    kill -0 "$TSA_PID" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_until 20 '[ -s "$dir/tsa.port" ] || ! kill -0 "$TSA_PID" 2>/dev/null'
   [ -s "$dir/tsa.port" ] || { cat "$dir/tsa.log"; return 1; }
   TSA_URL=http://127.0.0.1:$(cat "$dir/tsa.port")/
 }

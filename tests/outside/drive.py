@@ -595,15 +595,17 @@ def forecast(ui, store, check, name):
               wait_until(lambda: ui.fresh().enabled("BitBtn1") is False and ui.digits() is None))
     # The reveal: ten one-second ticks, then the scores land and the forecast is
     # saved. The clock is looked at all along.
-    faces, record = set(), None
-    while time.monotonic() - clicked < 25:
+    faces, found = set(), {}
+
+    def saved():
         face = ui.look("clock")
         if face is not None and face != idle["clock"]:
             faces.add(face)
-        record = store.records().get(name + result.label)
-        if record and (not ui.readable or ui.fresh().digits()):
-            break
-        time.sleep(0.1)
+        found["record"] = store.records().get(name + result.label)
+        return bool(found["record"]) and (not ui.readable or ui.fresh().digits() is not None)
+
+    wait_until(saved, 25 - (time.monotonic() - clicked), pause=0.1)
+    record = found["record"]
     revealed_ms = int((time.monotonic() - clicked) * 1000)
     print(f"stored: {store.records()}")
     print(f"time: forecast saved {revealed_ms} ms after the click")
