@@ -7,30 +7,16 @@
 # compress anything: that happens at build time (packaging/CMakeLists.txt).
 include_guard(GLOBAL)
 
-# _selvora_days_from_civil(OUT Y M D): days since 1970-01-01 of a Gregorian
-# date; _selvora_weekday(OUT DAYS): its weekday's English short name.
-function(_selvora_days_from_civil out y m d)
-  if(m LESS_EQUAL 2)
-    math(EXPR y "${y} - 1")
-    math(EXPR mp "${m} + 9")
-  else()
-    math(EXPR mp "${m} - 3")
+# _selvora_date(OUT ISO FORMAT): the day ISO (YYYY-MM-DD, midnight UTC) as
+# date(1) writes it in FORMAT, in the C locale.
+function(_selvora_date out iso format)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -d "${iso}" "${format}"
+                  OUTPUT_VARIABLE text OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "date(1) cannot read the day ${iso}")
   endif()
-  math(EXPR era "${y} / 400")
-  math(EXPR yoe "${y} - ${era} * 400")
-  math(EXPR doy "(153 * ${mp} + 2) / 5 + ${d} - 1")
-  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
-  math(EXPR days "${era} * 146097 + ${doe} - 719468")
-  set(${out} ${days} PARENT_SCOPE)
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
-
-function(_selvora_weekday out days)
-  math(EXPR i "(${days} + 4) % 7")  # 1970-01-01 was a Thursday
-  list(GET _selvora_weekdays ${i} name)
-  set(${out} ${name} PARENT_SCOPE)
-endfunction()
-set(_selvora_weekdays Sun Mon Tue Wed Thu Fri Sat)
-set(_selvora_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 
 # _selvora_wrap(OUT TEXT): TEXT as changelog lines, "  * " before the first
 # and four spaces before the others, none longer than 80 characters.
@@ -80,21 +66,12 @@ function(selvora_debian_docs metainfo license outdir epoch_var)
       message(FATAL_ERROR "${metainfo}: a release needs version=\"…\" date=\"YYYY-MM-DD\": ${release}")
     endif()
     set(version ${CMAKE_MATCH_1})
-    set(y ${CMAKE_MATCH_2})
     set(iso "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
-    set(m ${CMAKE_MATCH_3})
-    set(d ${CMAKE_MATCH_4})
-    # Leading zeros would make math() read octal.
-    string(REGEX REPLACE "^0" "" m "${m}")
-    string(REGEX REPLACE "^0" "" d "${d}")
-    _selvora_days_from_civil(days ${y} ${m} ${d})
-    _selvora_weekday(weekday ${days})
-    math(EXPR mi "${m} - 1")
-    list(GET _selvora_months ${mi} month)
+    _selvora_date(stamp ${iso} "+%a, %d %b %Y %T +0000")
     if(newest STREQUAL "")
       set(newest ${version})
       set(newest_date ${iso})
-      math(EXPR epoch "${days} * 86400")
+      _selvora_date(epoch ${iso} "+%s")
     endif()
     string(REGEX MATCHALL "<p>[^<]*</p>" paragraphs "${release}")
     if(NOT paragraphs)
@@ -106,7 +83,7 @@ function(selvora_debian_docs metainfo license outdir epoch_var)
       _selvora_wrap(lines "${p}")
       string(APPEND changelog "${lines}")
     endforeach()
-    string(APPEND changelog "\n -- ${SELVORA_CONTACT}  ${weekday}, ${d} ${month} ${y} 00:00:00 +0000\n\n")
+    string(APPEND changelog "\n -- ${SELVORA_CONTACT}  ${stamp}\n\n")
   endforeach()
   if(NOT newest STREQUAL PROJECT_VERSION)
     message(FATAL_ERROR "${metainfo}: the newest release is ${newest}, the project's version ${PROJECT_VERSION}")
