@@ -2,9 +2,10 @@
 // backend (Qt Widgets, plain Win32, or the in-memory one the tests use).
 // Private to platform/vcl and the tests: the window unit never includes it.
 //
-// The shared part (Common.cpp, Keyboard.cpp, Dates.cpp) defines every public
-// method of the layer's classes, keeps what an element is (place, caption,
-// boldness, the visible, enabled and read-only flags, a form's caption) and
+// The shared part (Elements.cpp, Common.cpp, Keyboard.cpp, Dates.cpp)
+// defines every public method of the layer's classes, keeps what an element
+// is (place, caption, boldness, the visible, enabled and read-only flags, a
+// form's caption) and
 // writes every rule that decides how the window behaves: the tab order and
 // the keyboard path to a date field's calendar, which keys and modifiers the
 // layer takes, Enter on a button, the focus when its element goes, the
