@@ -2,8 +2,11 @@
 // asked from another process as a screen reader asks (our window reader,
 // read_window.exe --names): every element's name before and after a whole
 // forecast, against the names the design gives the outside checks, and the
-// score labels' window texts still the bare scores.
+// score labels' window texts still the bare scores. In this process: every
+// other question answered as the system's own object answers it, and
+// nothing of an element answered once its window went.
 #include <windows.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <iterator>
@@ -174,6 +177,124 @@ TEST_F(ScreenReaderTest, EveryElementIsHeardByItsNameBeforeAndAfterAForecast) {
   ASSERT_EQ(Scores(), kScriptedForecast);
 
   ExpectHeard(Listen(), kScriptedForecast);
+}
+
+// The element's client object as a client gets it (through WM_GETOBJECT)
+// and the system's own object for its window.
+struct Objects {
+  IAccessible* heard = nullptr;
+  IAccessible* standard = nullptr;
+  explicit Objects(HWND hwnd) {
+    AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                               reinterpret_cast<void**>(&heard));
+    CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard));
+  }
+  ~Objects() {
+    if (heard != nullptr) heard->Release();
+    if (standard != nullptr) standard->Release();
+  }
+};
+
+VARIANT Self() {
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  return self;
+}
+
+// The result of a question for a text and the text, which it frees.
+std::string Answer(HRESULT result, BSTR text) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(result));
+  std::string answer = code;
+  if (text != nullptr) {
+    const int length = static_cast<int>(SysStringLen(text));
+    std::string utf8(static_cast<std::size_t>(length) * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+    answer += " " + utf8;
+    SysFreeString(text);
+  }
+  return answer;
+}
+
+class InProcessTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    WindowTest::SetUp();
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    CoUninitialize();
+  }
+};
+
+TEST_F(InProcessTest, EverythingButTheNameIsTheSystemsAnswer) {
+  form->Edit2->SetText(u"Anna");
+  const VARIANT self = Self();
+  for (TComponent* component : form->Components()) {
+    auto* control = dynamic_cast<TControl*>(component);
+    if (control == nullptr) continue;
+    SCOPED_TRACE(component->Name());
+    HWND hwnd = control->Impl().hwnd;
+    Objects objects(hwnd);
+    ASSERT_NE(objects.heard, nullptr);
+    ASSERT_NE(objects.standard, nullptr);
+    IAccessible* const both[] = {objects.heard, objects.standard};
+    std::string value[2], description[2], action[2], shortcut[2];
+    long location[2][4] = {}, children[2] = {-1, -1};
+    VARIANT state[2] = {}, role[2] = {};
+    HWND window[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      BSTR text = nullptr;
+      value[i] = Answer(both[i]->get_accValue(self, &text), text);
+      text = nullptr;
+      description[i] = Answer(both[i]->get_accDescription(self, &text), text);
+      text = nullptr;
+      action[i] = Answer(both[i]->get_accDefaultAction(self, &text), text);
+      text = nullptr;
+      shortcut[i] = Answer(both[i]->get_accKeyboardShortcut(self, &text), text);
+      both[i]->accLocation(&location[i][0], &location[i][1], &location[i][2], &location[i][3], self);
+      both[i]->get_accChildCount(&children[i]);
+      both[i]->get_accState(self, &state[i]);
+      both[i]->get_accRole(self, &role[i]);
+      WindowFromAccessibleObject(both[i], &window[i]);
+    }
+    EXPECT_EQ(value[0], value[1]);
+    EXPECT_EQ(description[0], description[1]);
+    EXPECT_EQ(action[0], action[1]);
+    EXPECT_EQ(shortcut[0], shortcut[1]);
+    EXPECT_EQ(std::vector<long>(location[0], location[0] + 4), std::vector<long>(location[1], location[1] + 4));
+    EXPECT_EQ(children[0], children[1]);
+    EXPECT_EQ(state[0].vt, state[1].vt);
+    EXPECT_EQ(state[0].lVal, state[1].lVal);
+    if (dynamic_cast<TLabel*>(control) == nullptr) {
+      EXPECT_EQ(role[0].lVal, role[1].lVal);
+    }
+    EXPECT_EQ(window[0], hwnd) << "the window an object belongs to";
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    MapWindowPoints(hwnd, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_EQ(std::vector<long>(location[0], location[0] + 4),
+              (std::vector<long>{client.left, client.top, client.right - client.left, client.bottom - client.top}))
+        << "a client object lies where its window's client area lies on the screen";
+  }
+}
+
+// A client may keep an element's object after the window went: it then
+// hears nothing of the element, and its last reference ends the object.
+TEST_F(InProcessTest, AnObjectKeptPastItsWindowNamesNothingOfIt) {
+  Objects objects(form->Label[22]->Impl().hwnd);
+  ASSERT_NE(objects.heard, nullptr);
+  BSTR name = nullptr;
+  HRESULT result = objects.heard->get_accName(Self(), &name);
+  EXPECT_EQ(Answer(result, name), "0x00000000 Partnerschaft: noch kein Wert");
+  form.reset();
+  name = nullptr;
+  result = objects.heard->get_accName(Self(), &name);
+  const std::string after = Answer(result, name);
+  EXPECT_EQ(after.find("Partnerschaft"), std::string::npos) << after;
 }
 
 }  // namespace
