@@ -24,16 +24,28 @@ namespace {
 
 // One child window as the other process read it.
 struct Heard {
-  std::string windowClass;
   std::u16string text;  // WM_GETTEXT
   std::string result;   // of asking for the name, 0x00000000 when it was answered
   std::u16string name;
 };
 
-std::wstring Beside(const std::wstring& file) {
+std::wstring OwnPath() {
   std::wstring path(MAX_PATH * 4, L'\0');
   path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + file;
+  return path;
+}
+
+// A line's tab-separated fields, empty ones included.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (char c : line) {
+    if (c == '\t') {
+      fields.emplace_back();
+    } else if (c != '\r') {
+      fields.back() += c;
+    }
+  }
+  return fields;
 }
 
 std::u16string Unescaped(const std::string& utf8) {
@@ -64,10 +76,9 @@ class ScreenReaderTest : public WindowTest {
     GetTempFileNameW(folder, L"srt", 0, file);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE output = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    std::wstring own = Beside(L"");
-    std::wstring exe(MAX_PATH * 4, L'\0');
-    exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
-    std::wstring command = L"\"" + Beside(L"read_window.exe") + L"\" --names \"" + exe.substr(own.size()) + L"\"";
+    const std::wstring exe = OwnPath();
+    const std::size_t folderEnd = exe.find_last_of(L"\\/") + 1;
+    std::wstring command = L"\"" + exe.substr(0, folderEnd) + L"read_window.exe\" --names \"" + exe.substr(folderEnd) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -111,12 +122,9 @@ class ScreenReaderTest : public WindowTest {
     std::istringstream lines(listing);
     for (std::string line; std::getline(lines, line);) {
       // child, class, left, top, width, height, visible, enabled, text, handle, result, name
-      std::vector<std::string> fields;
-      std::istringstream split(line);
-      for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-      if (fields.size() == 11 && line.back() == '\t') fields.emplace_back();
+      const std::vector<std::string> fields = Fields(line);
       if (fields.size() != 12 || fields[0] != "child") continue;
-      heard[fields[9]] = {fields[1], Unescaped(fields[8]), fields[10], Unescaped(fields[11])};
+      heard[fields[9]] = {Unescaped(fields[8]), fields[10], Unescaped(fields[11])};
     }
     if (heard.empty()) ADD_FAILURE() << "the reader listed no child window:\n" << listing;
     return heard;
