@@ -28,7 +28,8 @@ Function Find(const wchar_t* library, const char* name) {
 }
 
 struct Oleacc {
-  decltype(&CreateStdAccessibleObject) createStandard = Find<decltype(createStandard)>(L"oleacc.dll", "CreateStdAccessibleObject");
+  decltype(&CreateStdAccessibleObject) createStandard =
+      Find<decltype(createStandard)>(L"oleacc.dll", "CreateStdAccessibleObject");
   decltype(&LresultFromObject) lresultFrom = Find<decltype(lresultFrom)>(L"oleacc.dll", "LresultFromObject");
   decltype(&SysAllocString) allocString = Find<decltype(allocString)>(L"oleaut32.dll", "SysAllocString");
   decltype(&CoInitializeEx) startCom = Find<decltype(startCom)>(L"ole32.dll", "CoInitializeEx");
@@ -85,7 +86,9 @@ class NamedAccessible final : public IAccessible {
 
   // Everything else is the system's object's.
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return standard_->GetTypeInfoCount(n); }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return standard_->GetTypeInfo(i, l, t); }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override {
+    return standard_->GetTypeInfo(i, l, t);
+  }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {
     return standard_->GetIDsOfNames(r, n, c, l, d);
   }
@@ -97,7 +100,9 @@ class NamedAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* n) override { return standard_->get_accChildCount(n); }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT c, IDispatch** p) override { return standard_->get_accChild(c, p); }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT c, BSTR* v) override { return standard_->get_accValue(c, v); }
-  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT c, BSTR* d) override { return standard_->get_accDescription(c, d); }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT c, BSTR* d) override {
+    return standard_->get_accDescription(c, d);
+  }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT c, VARIANT* s) override { return standard_->get_accState(c, s); }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT c, BSTR* h) override { return standard_->get_accHelp(c, h); }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* f, VARIANT c, long* t) override {
@@ -115,7 +120,9 @@ class NamedAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE accLocation(long* x, long* y, long* w, long* h, VARIANT c) override {
     return standard_->accLocation(x, y, w, h, c);
   }
-  HRESULT STDMETHODCALLTYPE accNavigate(long d, VARIANT s, VARIANT* e) override { return standard_->accNavigate(d, s, e); }
+  HRESULT STDMETHODCALLTYPE accNavigate(long d, VARIANT s, VARIANT* e) override {
+    return standard_->accNavigate(d, s, e);
+  }
   HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* c) override { return standard_->accHitTest(x, y, c); }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT c) override { return standard_->accDoDefaultAction(c); }
   HRESULT STDMETHODCALLTYPE put_accName(VARIANT c, BSTR n) override { return standard_->put_accName(c, n); }
