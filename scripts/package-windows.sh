@@ -15,7 +15,8 @@
 # SELVORA_SIGN_PKCS11_MODULE, SELVORA_SIGN_KEY and SELVORA_SIGN_CERT; with
 # SELVORA_SIGN_TIMESTAMP, an RFC 3161 server, the signatures are time-stamped)
 # selvora.exe is signed before it is packaged, and then the MSI, both with
-# osslsigncode (SHA-256, Authenticode). Without one both stay unsigned.
+# osslsigncode (SHA-256, Authenticode; Debian 12's 2.5 or later, or the one
+# SELVORA_OSSLSIGNCODE names). Without one both stay unsigned.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/product.sh
