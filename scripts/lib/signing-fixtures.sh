@@ -99,8 +99,7 @@ osslsigncode_of_debian12() {
     return
   fi
   if [ ! -x "$program" ]; then
-    rm -rf "$dir" && mkdir -p "$dir" && chmod 755 "$dir" || return 1
-    # apt's download user must be able to write into the folder.
+    rm -rf "$dir" && mkdir -p "$dir" || return 1
     (cd "$dir" && apt-get download -q "osslsigncode=$OSSLSIGNCODE_DEBIAN12" >download.log 2>&1) &&
       dpkg-deb -x "$dir"/osslsigncode_*.deb "$dir" ||
       { cat "$dir/download.log" >&2; return 1; }
