@@ -106,6 +106,11 @@ if ! check "it made selvora_${version}_$arch.deb, selvora-dbgsym_${version}_$arc
   finish
 fi
 chmod 644 "$deb" "$ddeb"
+# Configure writes a generated file only when its text changes: configured
+# again, the finished build has nothing to do (scripts/run.sh run twice).
+obj=$(find "$first/selvora" -maxdepth 1 -type d -name 'obj-*' | head -n1)
+check "configured again, the package's build has nothing left to do" \
+  '[ -n "$obj" ] && cmake "$obj" >"$work/reconfigure.log" 2>&1 && ninja -C "$obj" -n | tee "$work/rebuild.log" | grep -qx "ninja: no work to do."'
 echo "Building again in $second ..."
 check "a second build in another folder gives the same bytes, the package's and the dbgsym's" \
   'quiet "$work/build-second.log" build_in "$second" &&
