@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRawFont>
+#include <QStyleOption>
+#include <QTextLayout>
 #include <QResource>
 #include <QtEndian>
 #include <QTableView>
@@ -18,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Driver.h"
 #include "Png.h"
@@ -212,9 +216,12 @@ namespace {
 // metrics instead: for Tahoma at 11 pixels that is 9 pixels against Windows'
 // 11, which would put the text two pixels high in its 13-pixel row.
 int BaselineShift(const QFont& font) {
-  static QHash<QString, int> known;  // by the font's description
-  const QString key = font.key();
-  if (const auto found = known.constFind(key); found != known.constEnd()) return *found;
+  // A window has a font or two (regular, bold); QFont's == compares what was
+  // asked for, without building the font's description as a string.
+  static std::vector<std::pair<QFont, int>> known;
+  for (const auto& [f, shift] : known) {
+    if (f == font) return shift;
+  }
   const QRawFont raw = QRawFont::fromFont(font);
   const QByteArray os2 = raw.fontTable("OS/2");
   int shift = 0;
@@ -224,7 +231,7 @@ int BaselineShift(const QFont& font) {
     const int windowsAscent = qRound(winAscent * raw.pixelSize() / raw.unitsPerEm());
     shift = std::max(0, windowsAscent - QFontMetrics(font).ascent());
   }
-  known.insert(key, shift);
+  known.emplace_back(font, shift);
   return shift;
 }
 
@@ -244,7 +251,39 @@ vclqt::LabelWidget::LabelWidget(QWidget* parent, bool bold) : QLabel(parent) {
 
 void vclqt::LabelWidget::SetCaption(const QString& caption, int height) {
   setText(caption);
-  resize(std::max(1, fontMetrics().horizontalAdvance(caption)), height);
+  LayOut();
+  resize(std::max(1, qRound(layout_.lineAt(0).naturalTextWidth())), height);
+}
+
+// One line from the left, as QPainter::drawText lays out a label's text.
+void vclqt::LabelWidget::LayOut() {
+  layout_.setText(text());
+  layout_.setFont(font());
+  QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+  option.setWrapMode(QTextOption::ManualWrap);
+  layout_.setTextOption(option);
+  layout_.setCacheEnabled(true);
+  layout_.beginLayout();
+  QTextLine line = layout_.createLine();
+  line.setLineWidth(std::numeric_limits<int>::max() / 256);
+  line.setPosition(QPointF(0, 0));
+  layout_.endLayout();
+}
+
+void vclqt::LabelWidget::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    setContentsMargins(0, BaselineShift(font()), 0, 0);
+    LayOut();
+  }
+}
+
+void vclqt::LabelWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QStyleOption option;
+  option.initFrom(this);
+  painter.setPen(option.palette.color(foregroundRole()));
+  layout_.draw(&painter, contentsRect().topLeft());
 }
 
 TControlImpl* vcldriver::NewLabel(TLabel& label) {

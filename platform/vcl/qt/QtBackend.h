@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
 #include <memory>
 
@@ -69,12 +70,23 @@ class FormWindow final : public QMainWindow {
   bool frameReported_ = false;
 };
 
-// A text label sized to its text; the caption is never markup.
+// A text label sized to its text; the caption is never markup. Its text is
+// laid out (shaped) once, for its width and for every paint; QLabel would
+// shape it again for each.
 class LabelWidget final : public QLabel {
  public:
   LabelWidget(QWidget* parent, bool bold);
   // Shows the caption, sized to it and `height` high.
   void SetCaption(const QString& caption, int height);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void LayOut();
+
+  QTextLayout layout_;
 };
 
 // A square bitmap of the artwork kept as bare pixels in the compiled-in
