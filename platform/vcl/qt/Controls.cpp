@@ -313,6 +313,8 @@ void vclqt::ImageWidget::paintEvent(QPaintEvent*) {
   // Smooth filtering only where the bitmap must be scaled: with it set, the
   // raster engine blends even an unscaled picture through its filtering path
   // and splits a picture this size over worker threads started just for it.
+  // Kept by the rule for start-up work: it stays while it saves at least 2 %
+  // of the start-up to the first paint (BENCHMARKS.md has its figure).
   if (image_.size() != size() * devicePixelRatioF()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(rect(), image_);
 }

@@ -2,16 +2,12 @@
 // identity, window icon; the boxes.
 #include <QFile>
 #include <QFontDatabase>
-#include <QIconEngine>
-#include <QPainter>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 #include "Driver.h"
 #include "QtBackend.h"
@@ -169,33 +165,14 @@ void vcldriver::CloseForm(TForm& form) { vclqt::Window(form)->close(); }
 
 namespace {
 
-// The window icon from its pre-rendered sizes (resources/icon, kept as bare
-// pixels), each read only when asked for: an X11 window gets them when it is
-// made, a platform that shows no window icon never reads one.
-class ProgramIcon final : public QIconEngine {
- public:
-  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-    const int wanted = std::max(size.width(), size.height());
-    const int* best = std::find_if(std::begin(kSizes), std::end(kSizes), [&](int s) { return s >= wanted; });
-    const int pick = best != std::end(kSizes) ? *best : kSizes[std::size(kSizes) - 1];
-    QPixmap pixmap = QPixmap::fromImage(vclqt::BarePixels(QStringLiteral(":/rendered/selvora-%1.argb32").arg(pick)));
-    if (pixmap.size() != size) pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return pixmap;
+// The window icon from its pre-rendered sizes (resources/icon, bare pixels).
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64}) {
+    icon.addPixmap(QPixmap::fromImage(vclqt::BarePixels(QStringLiteral(":/rendered/selvora-%1.argb32").arg(size))));
   }
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
-  }
-  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-    QList<QSize> sizes;
-    for (int s : kSizes) sizes.append(QSize(s, s));
-    return sizes;
-  }
-  QIconEngine* clone() const override { return new ProgramIcon; }
-  QString key() const override { return QStringLiteral("ProgramIcon"); }
-
- private:
-  static constexpr int kSizes[] = {16, 32, 48, 64};
-};
+  return icon;
+}
 
 }  // namespace
 
@@ -205,7 +182,7 @@ TApplicationImpl* vcldriver::StartToolkit(int& argc, char** argv) {
   RegisterArtwork();
   // The installed desktop entry's id (Wayland app id) and the program icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.selvora.Selvora"));
-  QApplication::setWindowIcon(QIcon(new ProgramIcon));
+  QApplication::setWindowIcon(ProgramIcon());
   vclqt::UseProgramStyle();
   // One font for the whole program: the font a new form starts with is the
   // application's before any widget is made, so no widget lays out text in

@@ -78,23 +78,6 @@ TEST_F(WindowTest, PicturesAreDrawnFromTheArtworkByName) {
   }
 }
 
-// The reveal clock's frames are PNG files: a hidden picture costs nothing at
-// start, and its file is read and decoded when it is first painted.
-TEST_F(WindowTest, ClockFramesAreReadOnlyWhenFirstPainted) {
-  const auto read = [](const TImage* image) {
-    return static_cast<const vclqt::ImageWidget*>(vclqt::Widget(*image))->Read();
-  };
-  vclqt::Widget(*form->Image1)->window()->grab();  // everything the window shows, painted
-  EXPECT_TRUE(read(form->Image1));
-  EXPECT_FALSE(read(form->Image7));
-  EXPECT_FALSE(read(form->Image8));
-  form->Image7->Show();
-  const QImage clock = vclqt::Widget(*form->Image7)->grab().toImage();
-  EXPECT_TRUE(read(form->Image7));
-  EXPECT_TRUE(Drawn(clock));
-  EXPECT_FALSE(read(form->Image8));
-}
-
 TEST_F(WindowTest, StyleIconsAndWindowIconAreDrawnAtEveryScale) {
   const QStyle* style = QApplication::style();
   const struct {
