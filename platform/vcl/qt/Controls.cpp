@@ -144,17 +144,14 @@ QImage ArtworkImage(const QString& file) {
 void vclqt::RouteKeys() { KeyRouter::Install(); }
 
 QImage vclqt::BarePixels(const QString& file) {
-  const QResource resource(file);
-  const QByteArray bytes = resource.uncompressedData();
+  const QByteArray bytes = QResource(file).uncompressedData();
   const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(bytes.size()) / 4)));
   if (side <= 0 || qsizetype(side) * side * 4 != bytes.size()) return {};
-  const QImage image(reinterpret_cast<const uchar*>(bytes.constData()), side, side, side * 4,
-                     QImage::Format_ARGB32_Premultiplied);
-  // Pixels straight from the program image need 4-byte alignment; others
-  // are copied out of the temporary buffer.
-  const bool inPlace = resource.compressionAlgorithm() == QResource::NoCompression &&
-                       reinterpret_cast<quintptr>(bytes.constData()) % 4 == 0;
-  return inPlace ? image : image.copy();
+  // A copy of its own: the resource's bytes need not be aligned as an
+  // image's rows must be.
+  return QImage(reinterpret_cast<const uchar*>(bytes.constData()), side, side, side * 4,
+                QImage::Format_ARGB32_Premultiplied)
+      .copy();
 }
 
 // --- Every element -------------------------------------------------------------------
@@ -265,17 +262,9 @@ void vclqt::LabelWidget::LayOut() {
   layout_.setCacheEnabled(true);
   layout_.beginLayout();
   QTextLine line = layout_.createLine();
-  line.setLineWidth(std::numeric_limits<int>::max() / 256);
+  line.setLineWidth(1e6);  // wider than any caption: it never wraps
   line.setPosition(QPointF(0, 0));
   layout_.endLayout();
-}
-
-void vclqt::LabelWidget::changeEvent(QEvent* event) {
-  QLabel::changeEvent(event);
-  if (event->type() == QEvent::FontChange) {
-    setContentsMargins(0, BaselineShift(font()), 0, 0);
-    LayOut();
-  }
 }
 
 void vclqt::LabelWidget::paintEvent(QPaintEvent*) {

@@ -71,8 +71,8 @@ class FormWindow final : public QMainWindow {
 };
 
 // A text label sized to its text; the caption is never markup. Its text is
-// laid out (shaped) once, for its width and for every paint; QLabel would
-// shape it again for each.
+// laid out (shaped) once, in the font the label has when the caption is set,
+// for its width and for every paint; QLabel would shape it again for each.
 class LabelWidget final : public QLabel {
  public:
   LabelWidget(QWidget* parent, bool bold);
@@ -80,7 +80,6 @@ class LabelWidget final : public QLabel {
   void SetCaption(const QString& caption, int height);
 
  protected:
-  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

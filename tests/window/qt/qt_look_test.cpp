@@ -39,6 +39,20 @@ TEST_F(WindowTest, WindowFontIsTahomaElevenPixelsInEveryElement) {
       EXPECT_EQ(inner->font().pixelSize(), 11) << inner->objectName().toStdString();
     }
   }
+  // One font for the whole program: the application's is the window's, so
+  // the menu bar and the fields, made with it, never lay out text in another.
+  const struct {
+    const char* what;
+    QFont font;
+  } kOthers[] = {
+      {"application", QApplication::font()},
+      {"menu bar", vclqt::Window(*form)->menuBar()->font()},
+      {"field", vclqt::Widget(*form->Edit2)->font()},
+  };
+  for (const auto& other : kOthers) {
+    EXPECT_EQ(QFontInfo(other.font).family().toStdString(), QFontInfo(font).family().toStdString()) << other.what;
+    EXPECT_EQ(other.font.pixelSize(), 11) << other.what;
+  }
 }
 
 TEST_F(WindowTest, ForecastCalendarGreysTheDaysBeforeTheStartAndMarksToday) {
