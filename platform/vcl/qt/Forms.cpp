@@ -85,7 +85,7 @@ void vcldriver::SetFormCaption(TForm& form, TextView caption) {
 void vcldriver::SetFormClientSize(TForm& form, int width, int height) {
   vclqt::FormWindow* window = vclqt::Window(form);
   const QWidget* menu = window->menuWidget();
-  const int menuHeight = menu != nullptr ? menu->sizeHint().height() : 0;
+  const int menuHeight = menu != nullptr ? menu->sizeHint().expandedTo(menu->minimumSize()).height() : 0;
   window->resize(width, height + menuHeight);
   vclqt::Client(form)->resize(width, height);  // the layout gives it the same once shown
 }

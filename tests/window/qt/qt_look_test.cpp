@@ -55,6 +55,16 @@ TEST_F(WindowTest, WindowFontIsTahomaElevenPixelsInEveryElement) {
   }
 }
 
+// The menu bar is as high as the Windows one, so the client area starts
+// 19 units below the window's top on both and, at scale 1.5, is drawn at
+// the same half-pixel phase as ever.
+TEST_F(WindowTest, MenuBarIsAsHighAsOnWindows) {
+  form->Show();
+  const QWidget* bar = vclqt::Window(*form)->menuBar();
+  EXPECT_EQ(bar->height(), 19);
+  EXPECT_EQ(vclqt::Client(*form)->mapTo(vclqt::Window(*form), QPoint(0, 0)).y(), 19);
+}
+
 TEST_F(WindowTest, ForecastCalendarGreysTheDaysBeforeTheStartAndMarksToday) {
   QCalendarWidget* calendar = vclqt::BuiltCalendar(*form->MonthCalendar2);
   const QDate today = QDate::currentDate();
