@@ -89,8 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Expect::ReadError, false},
         HolderCase{"OpenWriteTransaction", "BEGIN IMMEDIATE; INSERT INTO hive_key(root, path, fold) VALUES('x', x'', x'')",
                    Expect::Stored, false},
-        HolderCase{"OpenReadTransactionOverALog",
-                   "BEGIN; SELECT count(*) FROM hive_value;", Expect::Stored, true}),
+        // A reader keeps writers out until it ends (the rollback journal's
+        // rule): the save waits its second and reports that it failed.
+        HolderCase{"OpenReadTransaction", "BEGIN; SELECT count(*) FROM hive_value;", Expect::Stored, false}),
     [](const auto& info) { return info.param.name; });
 
 // Another copy of the program saving without pause (each save folds the log

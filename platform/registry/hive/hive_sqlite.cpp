@@ -1,5 +1,7 @@
 #include "hive_sqlite.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <mutex>
 #include <set>
@@ -82,6 +84,11 @@ class Statement {
   int rc_;
 };
 
+off_t Size(const std::string& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
 // The files that passed quick_check in this process.
 std::mutex checkedMutex;
 std::set<std::string> checked;
@@ -108,11 +115,19 @@ Status HiveDatabase::Open(const std::string& file, bool mayWrite, bool isNew, st
   sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   sqlite3_busy_handler(db_, &OnBusy, this);
   if (const Status status = Exec("PRAGMA synchronous = FULL"); status != Status::Fine) return status;
+  if (!isNew) {
+    // A hive whose making was cut short by a kill is empty again once SQLite
+    // has rolled its journal back, which this first read does.
+    Statement objects(db_, "SELECT count(*) FROM sqlite_schema");
+    if (objects.Step() != SQLITE_ROW) return Status::Unreadable;
+    isNew = objects.Int(0) == 0;
+  }
   if (isNew) {
     // Nothing is stored in an empty file, and one this user may not write
-    // stays empty.
+    // stays empty; so does one that cannot be made now (a full disk, or
+    // another copy still making it): nothing has been stored in it yet.
     if (sqlite3_db_readonly(db_, "main") != 0) return Status::NoKey;
-    if (const Status status = MakeHive(); status != Status::Fine) return status;
+    if (MakeHive() != Status::Fine) return Size(file) == 0 ? Status::NoKey : Status::Unreadable;
   }
   return CheckOnce(file);
 }
