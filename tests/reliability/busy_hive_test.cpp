@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr TextView kRecord = u"AnnaMai - 2013";
 // The window must not freeze for seconds; each operation gives up well
-// before this (the figure itself is measured in docs/reliability-figures.md).
+// before this (the figure itself is measured in docs/reliability.md).
 constexpr auto kNoFreeze = std::chrono::seconds(2);
 
 enum class Expect { Stored, ReadError };
