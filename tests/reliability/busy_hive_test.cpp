@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         HolderCase{"OpenReadTransaction", "BEGIN; SELECT count(*) FROM hive_value;", Expect::Stored, false}),
     [](const auto& info) { return info.param.name; });
 
-// Another copy of the program saving without pause (each save folds the log
-// into the database, the busiest thing a copy does) while this one picks
+// Another copy of the program saving without pause (each save takes the
+// write lock and flushes, the busiest thing a copy does) while this one picks
 // months: every pick must read the forecast, never a read error.
 TEST(CopySavingMeanwhile, EveryLoadReadsTheForecast) {
   testing::TestHive hive;

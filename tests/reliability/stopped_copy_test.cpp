@@ -9,9 +9,7 @@
 // stopped at the entry of its first, second, third ... system call, until its
 // operation has run to the end. Between two system calls a process can change
 // nothing another process sees on disk or in a lock, so this walks every state
-// the other copy can leave the hive's files and locks in (its writes into the
-// log index's shared memory, which take no system call, are the exception;
-// SQLite guards those with checksums and locks that this walk does cover).
+// the other copy can leave the hive's files and locks in.
 #include <gtest/gtest.h>
 
 #include <signal.h>
