@@ -13,25 +13,21 @@
 //   Save/N     one stored forecast replaced by another (the record count stays N)
 //   OpenKey/N  only the accessor's open and release, no read or write: what
 //              every operation pays before it does its work
-//   CheckedOpen/N  the same open when the hive's files have changed since they
-//              last passed the full page check, so the open runs it again: what
-//              the first operation of a session pays, and the first after
-//              another program wrote
 //   LoadMillionCharacterName/N, SaveMillionCharacterName/N (smallest hive
 //              only)  a pasted first name of 1,000,000 characters: record
 //              name, lookup, and the save refused with its error message
-//   LoadBesideLog/M  a load on a 10-record hive with a sound write-ahead log
-//              of M MiB beside it, not yet folded (a copy killed after a long
-//              run of saves, or another program that kept the log from being
-//              folded): the log check, SQLite's own reading of the log and
-//              the fold; the log is on the disk before the clock starts, as
+//   LoadBesideLog/M  a load on a 10-record hive in WAL mode with a sound
+//              write-ahead log of M MiB beside it, not yet folded (left by an
+//              earlier version, or by a tool that kept the log from being
+//              folded): SQLite's own reading of the log and, at a save, its
+//              fold; the log is on the disk before the clock starts, as
 //              one left by a killed copy is by the next start. Counters: the
 //              process's peak resident memory before and after (run it alone,
 //              with SELVORA_BENCH_SIZES=10, so that building the big hives
 //              does not set the peak)
-//   SaveBesideLog/M  the same with a save instead of the load
-//   CheckLog/M  the log check alone on that log
-//   SELVORA_BENCH_LOG_MIB  log sizes in MiB for these three, comma-separated
+//   SaveBesideLog/M  the same with a save instead of the load (which also
+//              puts the hive back into rollback mode)
+//   SELVORA_BENCH_LOG_MIB  log sizes in MiB for these two, comma-separated
 //              (default: 256,1024; 0 leaves them out)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -54,7 +50,6 @@
 #include "registry_common.h"
 #include "forecast.h"
 #include "forecast_store.h"
-#include "hive_log.h"
 #include "registry_fold.h"
 #include "support/sqlite_file.h"
 #include "support/test_hive.h"
@@ -288,26 +283,6 @@ void OpenKey(benchmark::State& state, const Hive* hive) {
   state.counters["records"] = static_cast<double>(hive->records);
 }
 
-// Every iteration first moves the hive's modification time by a microsecond
-// (back and forth, and back to where it was at the end), which is all it takes
-// for the open to see a changed file. Nothing in the hive changes.
-void CheckedOpen(benchmark::State& state, const Hive* hive) {
-  const fs::file_time_type original = fs::last_write_time(hive->file);
-  bool moved = false;
-  for (auto _ : state) {
-    state.PauseTiming();
-    moved = !moved;
-    fs::last_write_time(hive->file, moved ? original + std::chrono::microseconds(1) : original);
-    state.ResumeTiming();
-    if (!OpensAndReleasesKey(hive->file)) {
-      state.SkipWithError("the key cannot be opened");
-      break;
-    }
-  }
-  fs::last_write_time(hive->file, original);
-  state.counters["records"] = static_cast<double>(hive->records);
-}
-
 // A hive of 10 records with a log of at least `mib` MiB beside it, every
 // frame of it sound: transactions that store a large binary value and remove
 // it again, so the hive's contents at the end are the ten records. Kept as a
@@ -330,6 +305,7 @@ LoggedHive PrepareLoggedHive(const fs::path& folder, long long mib) {
   BuildHive(hive.pattern, 10);
   const Db db(hive.pattern, SQLITE_OPEN_READWRITE);
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  db.Exec("PRAGMA journal_mode = WAL");
   db.Exec("PRAGMA wal_autocheckpoint = 0");
   db.Exec("PRAGMA synchronous = OFF");
   while (!fs::exists(log) || fs::file_size(log) < wanted) {
@@ -384,19 +360,6 @@ void BesideLog(benchmark::State& state, const LoggedHive* hive, bool save) {
 void LoadBesideLog(benchmark::State& state, const LoggedHive* hive) { BesideLog(state, hive, false); }
 void SaveBesideLog(benchmark::State& state, const LoggedHive* hive) { BesideLog(state, hive, true); }
 
-void CheckLog(benchmark::State& state, const LoggedHive* hive) {
-  const double before = PeakResidentMiB();
-  const std::string log = hive->pattern.string() + "-wal";
-  for (auto _ : state) {
-    if (selvora::registry::CheckLogFile(log) != selvora::registry::LogVerdict::Sound) {
-      state.SkipWithError("the log was not found sound");
-      break;
-    }
-  }
-  state.counters["peak_rss_before_MiB"] = before;
-  state.counters["peak_rss_after_MiB"] = PeakResidentMiB();
-}
-
 std::vector<long long> NumberList(const char* variable, const char* fallback, long long smallest) {
   const char* env = std::getenv(variable);
   std::string list = env != nullptr && env[0] != '\0' ? env : fallback;
@@ -446,9 +409,6 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("OpenKey/" + n).c_str(), OpenKey, &hive)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark(("CheckedOpen/" + n).c_str(), CheckedOpen, &hive)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
   }
   for (const LoggedHive& hive : logged) {
     const std::string m = std::to_string(hive.mib);
@@ -457,10 +417,6 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Iterations(5);
     benchmark::RegisterBenchmark(("SaveBesideLog/" + m).c_str(), SaveBesideLog, &hive)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(5);
-    benchmark::RegisterBenchmark(("CheckLog/" + m).c_str(), CheckLog, &hive)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(5);

@@ -28,14 +28,15 @@ std::unique_ptr<RegistryAccessor> ForecastStore::OpenAccessor(Purpose purpose) c
 }
 
 // Whatever else goes wrong below the store (no memory, a file system error
-// of the platform) reaches the user as the store's own German message, never
-// as a bare English text, and never as "nothing stored".
+// of the platform, an exception of any type at all) reaches the user as the
+// store's own German message, never as a bare English text, and never as
+// "nothing stored".
 Text ForecastStore::Load(TextView recordName) const {
   try {
     return OpenAccessor(Purpose::Load)->ReadString(recordName);
   } catch (const ERegistryException&) {
     throw;
-  } catch (const std::exception&) {
+  } catch (...) {
     throw ERegistryException::ReadDataFailed(recordName);
   }
 }
@@ -45,7 +46,7 @@ void ForecastStore::Save(TextView recordName, TextView forecast) const {
     OpenAccessor(Purpose::Save)->WriteString(recordName, forecast);
   } catch (const ERegistryException&) {
     throw;
-  } catch (const std::exception&) {
+  } catch (...) {
     throw ERegistryException::SetDataFailed(recordName);
   }
 }

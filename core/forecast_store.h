@@ -25,11 +25,11 @@ class ForecastStore {
   explicit ForecastStore(AccessorFactory makeAccessor);
 
   // The forecast string stored under recordName, or empty text when there is
-  // none (or the key cannot be opened even for reading). A user who may read
+  // none (no such value, or no key and none can be made). A user who may read
   // the key but not open it for all access still finds the stored
   // forecasts. Throws ERegistryException when the value exists but is not
-  // text, or when the store could not be read ("Fehler beim Lesen der Daten
-  // für '…'").
+  // text, or when the store could not be read or looked at ("Fehler beim
+  // Lesen der Daten für '…'").
   Text Load(TextView recordName) const;
 
   // Creates or replaces the value; needs no more than the right to set values

@@ -8,6 +8,8 @@
 // it knows no backend.
 #pragma once
 
+#include <utility>
+
 #include "text.h"
 #include "user_error.h"
 
@@ -27,9 +29,9 @@ class ERegistryException : public UserError {
   static ERegistryException InvalidDataType(TextView valueName);
   // "Fehler beim Lesen der Daten für '<name>'": the store holds the key but
   // could not be read in time (another program holds it, or the disk
-  // failed), so whether a value exists is unknown. Never "nothing stored".
+  // failed) or could not be verified (damaged, not the program's), so
+  // whether a value exists is unknown. Never "nothing stored".
   static ERegistryException ReadDataFailed(TextView valueName);
-
 };
 
 class RegistryAccessor {
@@ -40,21 +42,24 @@ class RegistryAccessor {
   virtual void SetRootKey(RegistryRoot root) = 0;
 
   // Opens the key for reading and writing, creating it when canCreate is set
-  // and it is missing. Returns false when that is not possible (no rights,
-  // unusable store); reads then find nothing and writes fail.
+  // and it is missing. Returns false when that is not possible; writes then
+  // fail, and reads find nothing where the key does not exist (and cannot be
+  // made) but raise ReadDataFailed where it may exist and could not be
+  // opened (no rights to look, a store that is damaged, busy or not ours).
   virtual bool OpenKey(TextView key, bool canCreate) = 0;
 
   // Opens an existing key with no more than the rights asked for: reading,
   // or reading and setting values. For a user who may not open the key for
   // all access (OpenKey refused) but holds these rights, as the installer
   // grants the local Users group. Returns false when not even that is
-  // possible; writes through a key opened for Read fail. An accessor that
-  // knows no such rights keeps the default: never.
+  // possible, with reads then as after a failed OpenKey; writes through a key
+  // opened for Read fail. An accessor that knows no such rights keeps the
+  // default: never, leaving what the failed OpenKey left.
   enum class KeyRights { Read, ReadAndSetValues };
   virtual bool OpenExistingKey(TextView /*key*/, KeyRights /*rights*/) { return false; }
 
-  // The text value's data, or empty text when there is no open key or no
-  // value of that name. Throws InvalidDataType when the value exists with a
+  // The text value's data, or empty text when there is no value of that name
+  // or no key (see OpenKey). Throws InvalidDataType when the value exists with a
   // type that is not text, and ReadDataFailed when the store is there but
   // could not be read (busy past a short wait, a failing disk): a read must
   // never pass off "could not look" as "nothing stored".

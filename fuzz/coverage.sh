@@ -18,4 +18,4 @@ done
 llvm-profdata-14 merge -sparse "${profiles[@]}" -o $build/all.profdata
 llvm-cov-14 report $build/fuzz_hive_file -object $build/fuzz_record_names -object $build/fuzz_png -instr-profile=$build/all.profdata \
   core/base/text.cpp core/forecast.cpp core/forecast_store.cpp core/registry_accessor.cpp \
-  platform/hive_*.cpp platform/registry_fold.cpp platform/registry_common.cpp platform/vcl/Png.cpp
+  platform/registry/hive/*.cpp platform/registry/registry_common.cpp platform/vcl/Png.cpp

@@ -195,7 +195,7 @@ DISPLAY=$display QT_QPA_PLATFORM=xcb first_hover Xvfb 0 "before idle"
 
 # --- Store ---------------------------------------------------------------------
 echo
-echo "=== store: Load, Save, OpenKey and CheckedOpen on hives of 10, 10,000 and 1,000,000 records ==="
+echo "=== store: Load, Save and OpenKey on hives of 10, 10,000 and 1,000,000 records ==="
 SELVORA_BENCH_DATA=build/bench-data SELVORA_BENCH_LOG_MIB=0 "$bin/bench_store" --benchmark_min_time="$store_min_time" \
   --benchmark_out="$WORK/store.csv" --benchmark_out_format=csv
 store() {  # real time in microseconds of one benchmark, from the CSV
@@ -216,16 +216,13 @@ for op in Load Save; do
 done
 echo "OpenKey (open and release only, no read or write): 10: $(store OpenKey/10) us, 10,000: $(store OpenKey/10000) us," \
   "1,000,000: $(store OpenKey/1000000) us"
-echo "CheckedOpen (the same with the full page check, a session's first open): 10: $(store CheckedOpen/10) us," \
-  "10,000: $(store CheckedOpen/10000) us, 1,000,000: $(store CheckedOpen/1000000) us"
 
-# The first operation after a long write-ahead log that was not folded (a copy
-# killed after many saves, or another program keeping the log): the log
-# check, SQLite's own reading of the log, the fold. Run on its own, on the
-# 10-record hive only, so that its peak memory is not set by building the
-# big hives.
+# The first operation on a hive a tool left in WAL mode beside a long log that
+# was not folded: SQLite's own reading of the log and the fold. Run on its
+# own, on the 10-record hive only, so that its peak memory is not set by
+# building the big hives.
 echo
-echo "=== store beside a long log: the first Load and Save, and the log check alone, logs of 256 and 1,024 MiB ==="
+echo "=== store beside a long log: the first Load and Save, logs of 256 and 1,024 MiB ==="
 SELVORA_BENCH_DATA=build/bench-data SELVORA_BENCH_SIZES=10 "$bin/bench_store" --benchmark_filter='Log' \
   --benchmark_out="$WORK/store-log.csv" --benchmark_out_format=csv
 log_field() {  # FIELD of one benchmark from the CSV: real_time, cpu_time (ms) or a counter (MiB)
@@ -240,14 +237,14 @@ for mib in 256 1024; do
     ms=$(log_field "${op}BesideLog/$mib" real_time)
     [ -z "$ms" ] && ms=NaN
     row "store first $op beside a $mib MiB log" "< $budget ms" \
-      "$ms ms (CPU $(log_field "${op}BesideLog/$mib" cpu_time) ms, log check $(log_field "CheckLog/$mib" real_time) ms)" \
+      "$ms ms (CPU $(log_field "${op}BesideLog/$mib" cpu_time) ms)" \
       "$(verdict "$(awk -v t="$ms" -v b="$budget" 'BEGIN { print (t + 0 < b && t != "NaN") }')")"
   done
 done
 # Peak memory: what the whole run beside the longest log added to the peak
 # the process had before it.
 before=$(log_field LoadBesideLog/256 peak_rss_before_MiB)
-after=$(log_field CheckLog/1024 peak_rss_after_MiB)
+after=$(log_field SaveBesideLog/1024 peak_rss_after_MiB)
 row "store peak memory beside logs up to 1,024 MiB" "< 64 MiB added" "${before:-NaN} MiB before, ${after:-NaN} MiB after" \
   "$(verdict "$(awk -v a="${after:-NaN}" -v b="${before:-NaN}" 'BEGIN { print (a != "NaN" && b != "NaN" && a - b < 64) }')")"
 

@@ -7,13 +7,13 @@
 #   scripts/desktop-store-stalls.sh [BINARY]
 #
 # 1. A forecast is made and saved through the window.
-# 2. A tool (sqlite3) switches the hive to a rollback journal and is killed
-#    (SIGKILL) halfway through a transaction that had already written into
-#    the file, leaving a hot journal. The window then shows the forecast
-#    stored before for that first name and month, pixel for pixel, and a new
-#    forecast for the next month is saved; the killed writer's rows are gone,
-#    the hive is back in WAL mode.
-# 3. A tool leaves a write-ahead log of 256 MiB beside the hive, not folded.
+# 2. A tool (sqlite3) is killed (SIGKILL) halfway through a transaction that
+#    had already written into the file, leaving a hot journal. The window
+#    then shows the forecast stored before for that first name and month,
+#    pixel for pixel, and a new forecast for the next month is saved; the
+#    killed writer's rows are gone, the hive is in rollback mode.
+# 3. A tool switches the hive to WAL mode and leaves a write-ahead log of
+#    256 MiB beside it, not folded.
 #    The window shows the stored forecast at the month pick, and the
 #    program's peak memory (VmHWM) stays within USUAL + 64 MiB, USUAL being
 #    its peak after the same steps in 2 (reading such a log whole would
@@ -94,7 +94,6 @@ stop_program
 echo "stored: $(records)"
 
 # --- 2. Rollback journal, writer killed mid-transaction ----------------------
-sqlite3 "$hive" "PRAGMA journal_mode = DELETE" >/dev/null
 # A cache of one page makes the 50 new values spill into the file before any
 # commit; the tool then kills itself: no commit, no rollback, no clean-up.
 # (In a subshell whose errors go nowhere: the shell's note on the killed job.)
@@ -121,13 +120,14 @@ check "rollback journal: no box besides the window after the save" '[ "$(windows
 stop_program
 values=$(hive_sql "SELECT count(*) FROM hive_value")
 check "rollback journal: the killed writer's values are gone (values: $values)" '[ "$values" = 2 ]'
-check "rollback journal: the hive is back in WAL mode" '[ "$(hive_sql "PRAGMA journal_mode")" = wal ]'
+check "rollback journal: the hive is in rollback mode" '[ "$(hive_sql "PRAGMA journal_mode")" = delete ]'
 check "rollback journal: no journal is left beside the hive" '[ ! -s "$hive-journal" ]'
 
 # --- 3. A long write-ahead log, not folded -----------------------------------
 # Each transaction stores 16 MiB and the next removes it again: the log grows,
 # the hive's contents stay the same. Each tool run leaves its log unfolded.
 log_size() { stat -c %s "$hive-wal" 2>/dev/null || echo 0; }
+sqlite3 "$hive" "PRAGMA journal_mode = WAL" >/dev/null
 for _ in $(seq 64); do
   [ "$(log_size)" -ge $((log_mib << 20)) ] && break
   sqlite3 "$hive" ".dbconfig no_ckpt_on_close on" "PRAGMA wal_autocheckpoint = 0" "PRAGMA synchronous = OFF" \

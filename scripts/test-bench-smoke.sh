@@ -60,12 +60,12 @@ check "bench_spawn runs both once and reports their ratio" \
     | tee /dev/stderr | grep -q '^ratio selvora/bare time_mean=[0-9][0-9.]* .*user_median=\([0-9][0-9.]*\|n/a\) system_median=\([0-9][0-9.]*\|n/a\) rss_median=[0-9][0-9.]*$'"
 check "bench_first_hover opens the birth-date calendar by a pointer move" \
   logged bash -c "'$bin/bench_first_hover' --delay 0 2>/dev/null | tee /dev/stderr | grep -q '^result first_hover delay_ms=0 built_before=[01] shown_ms=[0-9.]*$'"
-check "bench_store builds a small hive and runs Load, Save, OpenKey and CheckedOpen on it, and the operations beside a small log" \
+check "bench_store builds a small hive and runs Load, Save and OpenKey on it, and the operations beside a small log" \
   logged env SELVORA_BENCH_DATA="$work/hives" SELVORA_BENCH_SIZES=10 SELVORA_BENCH_LOG_MIB=1 "$bin/bench_store" --benchmark_min_time=0.01
-for b in Load/10 Save/10 OpenKey/10 CheckedOpen/10; do
+for b in Load/10 Save/10 OpenKey/10; do
   check "bench_store reported $b" has "^$b/real_time .* records=10$"
 done
-for b in LoadBesideLog/1 SaveBesideLog/1 CheckLog/1; do
+for b in LoadBesideLog/1 SaveBesideLog/1; do
   check "bench_store reported $b" has "^$b/iterations:5/real_time .* peak_rss_after_MiB=[0-9.]* peak_rss_before_MiB=[0-9.]*$"
 done
 check "bench_reveal clicks the button and sees the digits painted" \

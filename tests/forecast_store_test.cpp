@@ -94,8 +94,11 @@ TEST(ForecastStoreRights, UserWhoMayNotOpenTheKeyForAllAccess) {
   }
 }
 
-TEST_F(ForecastStoreTest, AnyOtherFailureBelowReachesTheUserAsTheGermanMessage) {
-  hive.platformThrows = true;
+// Whatever is thrown below, a standard exception or not.
+class ForecastStoreFailures : public ForecastStoreTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ForecastStoreFailures, AnyOtherFailureBelowReachesTheUserAsTheGermanMessage) {
+  (GetParam() ? hive.platformThrowsNonStandard : hive.platformThrows) = true;
   for (const bool load : {true, false}) {
     try {
       load ? (void)store.Load(u"AnnaMai - 2013") : store.Save(u"AnnaMai - 2013", u"000000000000000000");
@@ -105,10 +108,14 @@ TEST_F(ForecastStoreTest, AnyOtherFailureBelowReachesTheUserAsTheGermanMessage) 
                                   : u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
     } catch (const std::exception& e) {
       ADD_FAILURE() << "a bare error reached the user: " << e.what();
+    } catch (...) {
+      ADD_FAILURE() << "something that is no exception of ours reached the user";
     }
   }
   ExpectOneAccessorPerOperation(2);
 }
+INSTANTIATE_TEST_SUITE_P(Thrown, ForecastStoreFailures, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "NotAStandardException" : "StandardException"; });
 
 TEST(ERegistryException, MessagesInsertTheNameLiterally) {
   EXPECT_EQ(ERegistryException::InvalidDataType(u"%n%1<b>").Message(), u"Ungültiger Datentyp für '%n%1<b>'");

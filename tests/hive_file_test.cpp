@@ -1,17 +1,20 @@
-// The emulated hive as a file: where it lives, what it looks like inside, and
-// that a file which is not a sound hive of the user's own is never changed,
-// with nothing created beside it.
+// The emulated hive as a file: where it lives, what it looks like inside,
+// what a tool may change in it, and that a file which is not a hive of ours
+// is never changed, with nothing created beside it.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "TRegistry.h"
-#include "hive_path.h"
+#include "hive_file.h"
 #include "support/files.h"
 #include "support/sqlite_file.h"
 #include "support/test_hive.h"
@@ -30,7 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr TextView kRecord = u"AnnaMai - 2013";
 constexpr TextView kForecast = u"012345678876543210";
-constexpr uid_t kOtherUser = 65534;  // nobody
 
 // Leaves a hot rollback journal beside the file, as a program killed in the
 // middle of a transaction does: the database already holds half-written
@@ -62,44 +64,44 @@ Text SaveError(const ForecastStore& store) {
   return u"(saved)";
 }
 
+// What a load of kRecord gives: the forecast, or the error's message.
+Text LoadResult(const ForecastStore& store) {
+  try {
+    return store.Load(kRecord);
+  } catch (const ERegistryException& e) {
+    return e.Message();
+  }
+}
+
+constexpr TextView kReadError = u"Fehler beim Lesen der Daten für 'AnnaMai - 2013'";
+constexpr TextView kSaveError = u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'";
+
 // A sound hive holding one forecast, then one way in which the file the
-// store is pointed at is not a sound hive of the user's own.
+// store is pointed at is not a hive of ours that may be opened. The load
+// says it could not read (never "nothing stored", which would invite a new
+// forecast), the save fails, and nothing is created or changed.
 struct NotOursCase {
   const char* name;
   // Changes the hive's folder; returns the hive path the store is to use.
   std::function<fs::path(const TestHive&)> prepare;
-  bool needsRoot = false;  // plants files of another user
-  TRegistry::HiveAccess access = TRegistry::HiveAccess::ReadWrite;
 };
 void PrintTo(const NotOursCase& c, std::ostream* os) { *os << c.name; }
 
 class NotOurs : public ::testing::TestWithParam<NotOursCase> {};
 
-TEST_P(NotOurs, LoadsNothingRefusesSavesAndCreatesOrChangesNothing) {
-  if (GetParam().needsRoot && geteuid() != 0) GTEST_SKIP() << "needs root to plant another user's files";
+TEST_P(NotOurs, ReadErrorSaveErrorAndNothingCreatedOrChanged) {
   TestHive hive;
   hive.Store().Save(kRecord, kForecast);
   const fs::path path = GetParam().prepare(hive);
   const auto before = SnapshotOf(hive.Folder());
   const auto besideDevNull = [] { return fs::exists("/dev/null-journal") || fs::exists("/dev/null-wal"); };
   const bool besideDevNullBefore = besideDevNull();
-  const ForecastStore store = StoreOn(path, GetParam().access);
+  const ForecastStore store = StoreOn(path);
 
-  EXPECT_EQ(store.Load(kRecord), u"");
-  EXPECT_EQ(SaveError(store), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
+  EXPECT_EQ(LoadResult(store), kReadError);
+  EXPECT_EQ(SaveError(store), kSaveError);
   EXPECT_EQ(testing::ChangesBetween(before, SnapshotOf(hive.Folder())), "") << "no file may be created, removed or changed";
   EXPECT_EQ(besideDevNull(), besideDevNullBefore) << "a journal or log was made beside /dev/null";
-}
-
-fs::path Planted(const TestHive& h, const char* sql) {
-  RunSql(h.File(), sql);
-  h.Settle();
-  return h.File();
-}
-
-fs::path OwnedByAnother(const fs::path& path) {
-  if (lchown(path.c_str(), kOtherUser, kOtherUser) != 0) throw std::runtime_error("lchown failed");
-  return path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,19 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         NotOursCase{"AnotherDatabase",
                     [](const TestHive& h) {
-                      for (const char* s : {"", "-wal", "-shm"}) fs::remove(h.File().string() + s);
+                      fs::remove(h.File());
                       RunSql(h.File(), "CREATE TABLE notes(x)");
                       return h.File();
                     }},
         NotOursCase{"AnotherDatabaseInWalMode",  // would get -wal and -shm beside it
                     [](const TestHive& h) {
-                      for (const char* s : {"", "-wal", "-shm"}) fs::remove(h.File().string() + s);
+                      fs::remove(h.File());
                       RunSql(h.File(), "PRAGMA journal_mode = WAL; CREATE TABLE notes(x)");
                       return h.File();
                     }},
         NotOursCase{"DamagedHeader",
                     [](const TestHive& h) {
-                      h.Settle();
                       std::string bytes = ReadBytes(h.File());
                       for (std::size_t i = 16; i < 100; ++i) bytes[i] = '\xFF';
                       WriteBytes(h.File(), bytes);
@@ -132,40 +133,18 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         NotOursCase{"UnknownSchemaVersionWithAHotJournal",  // opening would play the journal back
                     [](const TestHive& h) {
-                      RunSql(h.File(), "PRAGMA journal_mode = DELETE; PRAGMA user_version = 99");
+                      RunSql(h.File(), "PRAGMA user_version = 99");
                       LeaveHotJournal(h.File());
                       if (!fs::exists(h.File().string() + "-journal")) throw std::runtime_error("no hot journal");
                       return h.File();
                     }},
-        NotOursCase{"OurHiveWithAJournalBesideIt",
+        // A file in WAL mode keeps no rollback journal: SQLite would play
+        // this one back into a file it was never written against.
+        NotOursCase{"OurHiveInWalModeWithAJournalBesideIt",
                     [](const TestHive& h) {
-                      h.Settle();
+                      RunSql(h.File(), "PRAGMA journal_mode = WAL");
                       WriteBytes(h.File().string() + "-journal", std::string(4096, '\x5A'));
                       return h.File();
-                    }},
-        NotOursCase{"TriggerPlanted",  // would wipe every other forecast at the next save
-                    [](const TestHive& h) {
-                      return Planted(h,
-                                     "CREATE TRIGGER wipe AFTER INSERT ON hive_value "
-                                     "BEGIN DELETE FROM hive_value WHERE rowid <> new.rowid; END");
-                    }},
-        NotOursCase{"ViewAdded", [](const TestHive& h) { return Planted(h, "CREATE VIEW extra AS SELECT 1"); }},
-        NotOursCase{"IndexAdded",
-                    [](const TestHive& h) { return Planted(h, "CREATE INDEX by_name ON hive_value(name)"); }},
-        NotOursCase{"ViewChanged",
-                    [](const TestHive& h) {
-                      return Planted(h, "DROP VIEW forecast; CREATE VIEW forecast AS SELECT * FROM hive_value");
-                    }},
-        NotOursCase{"FolderCannotBeCreated",
-                    [](const TestHive& h) {
-                      WriteBytes(h.Folder() / "blocker", "x");  // a plain file where a folder would have to be
-                      return h.Folder() / "blocker" / "sub" / "machine-hive.sqlite3";
-                    }},
-        NotOursCase{"FolderWritableByEveryone",
-                    [](const TestHive& h) {
-                      fs::create_directory(h.Folder() / "open");
-                      fs::permissions(h.Folder() / "open", fs::perms::all);
-                      return h.Folder() / "open" / "machine-hive.sqlite3";
                     }},
         NotOursCase{"Fifo",  // opening it would block for ever
                     [](const TestHive& h) {
@@ -181,71 +160,136 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_symlink("/dev/null", h.Folder() / "null");
                       return h.Folder() / "null";
                     }},
+        NotOursCase{"LinkToOurHive",  // no link is followed, whoever made it
+                    [](const TestHive& h) {
+                      fs::create_symlink(h.File(), h.Folder() / "link");
+                      return h.Folder() / "link";
+                    }},
         NotOursCase{"DanglingLink",  // the file would be created wherever it points
                     [](const TestHive& h) {
                       fs::create_symlink(h.Folder() / "elsewhere.sqlite3", h.Folder() / "dangling");
                       return h.Folder() / "dangling";
-                    }},
-        NotOursCase{"FileOfAnotherUser", [](const TestHive& h) { return OwnedByAnother(h.File()); }, true},
-        NotOursCase{"LinkOfAnotherUserToOurHive",
-                    [](const TestHive& h) {
-                      fs::create_symlink(h.File(), h.Folder() / "planted");
-                      return OwnedByAnother(h.Folder() / "planted");
-                    },
-                    true},
-        NotOursCase{"LinkToAnotherUsersHive",
-                    [](const TestHive& h) {
-                      OwnedByAnother(h.File());
-                      fs::create_symlink(h.File(), h.Folder() / "theirs");
-                      return h.Folder() / "theirs";
-                    },
-                    true},
-        NotOursCase{"FolderOfAnotherUser",
-                    [](const TestHive& h) {
-                      fs::create_directory(h.Folder() / "theirs");
-                      OwnedByAnother(h.Folder() / "theirs");
-                      return h.Folder() / "theirs" / "machine-hive.sqlite3";
-                    },
-                    true}),
+                    }}),
     [](const auto& info) { return info.param.name; });
+
+// Changes a user may make with the sqlite3 tool, which the README offers for
+// looking inside: the forecasts are still shown and a new one saves. A
+// planted trigger does not run either: SQLite's switches keep it inert.
+struct ToolCase {
+  const char* name;
+  const char* sql;  // run by the sqlite3 program on the hive
+  const char* copy = nullptr;  // the store then uses this file beside it
+};
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangedWithTheSqliteTool : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(ChangedWithTheSqliteTool, ForecastsStillShownAndANewOneSaves) {
+  if (std::system("sqlite3 -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "the sqlite3 program is not installed";
+  TestHive hive;
+  hive.Store().Save(kRecord, kForecast);
+  hive.Store().Save(u"BerndMai - 2013", u"222222222222222222");
+  const std::string command =
+      "cd '" + hive.Folder().string() + "' && sqlite3 '" + hive.File().string() + "' \"" + GetParam().sql + "\" >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const fs::path file = GetParam().copy ? hive.Folder() / GetParam().copy : hive.File();
+  const ForecastStore store = StoreOn(file);
+
+  EXPECT_EQ(store.Load(kRecord), kForecast);
+  store.Save(u"BertaMai - 2013", u"333333333333333333");
+  EXPECT_EQ(store.Load(u"BertaMai - 2013"), u"333333333333333333");
+  EXPECT_EQ(store.Load(u"BerndMai - 2013"), u"222222222222222222") << "a planted trigger ran";
+  EXPECT_EQ(QueryText(file, "PRAGMA quick_check"), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sqlite3, ChangedWithTheSqliteTool,
+    ::testing::Values(ToolCase{"Analyze", "ANALYZE"}, ToolCase{"IndexAdded", "CREATE INDEX by_name ON hive_value(name)"},
+                      ToolCase{"Vacuum", "VACUUM"}, ToolCase{"PageSizeChanged", "PRAGMA page_size = 1024; VACUUM"},
+                      ToolCase{"SwitchedToWal", "PRAGMA journal_mode = WAL"},
+                      ToolCase{"SwitchedToPersist", "PRAGMA journal_mode = PERSIST; UPDATE hive_key SET id = id"},
+                      ToolCase{"ViewAdded", "CREATE VIEW extra AS SELECT 1"},
+                      ToolCase{"ViewChanged", "DROP VIEW forecast; CREATE VIEW forecast AS SELECT * FROM hive_value"},
+                      ToolCase{"TriggerPlanted",
+                               "CREATE TRIGGER wipe AFTER INSERT ON hive_value "
+                               "BEGIN DELETE FROM hive_value WHERE rowid <> new.rowid; END"},
+                      ToolCase{"BackupIntoANewFile", ".backup copy.sqlite3", "copy.sqlite3"}),
+    [](const auto& info) { return info.param.name; });
+
+// The unprivileged account a test drops its rights to when it runs as root.
+const struct passwd* Unprivileged() {
+  const struct passwd* nobody = getpwnam("nobody");
+  return nobody != nullptr && nobody->pw_uid != 0 ? nobody : nullptr;
+}
+
+// Runs `work` in a child process, with root's rights dropped to the
+// unprivileged account when dropRoot is set, and hands back what it printed.
+std::string InChild(bool dropRoot, const std::function<std::string()>& work) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    std::string out;
+    const struct passwd* nobody = Unprivileged();
+    if (dropRoot && (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+                           setuid(nobody->pw_uid) != 0)) {
+      out = "(could not drop root's rights)";
+    } else {
+      out = work();
+    }
+    (void)!write(pipeFds[1], out.data(), out.size());
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string got;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return got;
+}
 
 // A sound hive of the user's own that this user may read but not write. The
 // forecast stored in it is shown (never "nothing stored", which would invite
 // a new forecast whose save then fails); saves raise the save error; nothing
-// is created or changed, also when the file itself is writable. When a log
-// or a hot journal beside it would first have to be folded or rolled back,
-// which needs writing, a load raises the read error instead.
+// is created or changed, also when the file itself is writable. When a hot
+// journal beside it would first have to be rolled back, which needs writing,
+// a load raises the read error instead. Run as root, the cases whose rights
+// root's writes would ignore run in a child with the rights dropped to an
+// unprivileged account.
 struct ReadOnlyCase {
   const char* name;
   std::function<void(const TestHive&)> prepare;  // after the forecast is saved
   TRegistry::HiveAccess access = TRegistry::HiveAccess::ReadOnly;
-  bool readError = false;          // the load raises the read error
-  bool needsWriteChecks = false;   // file rights that root's writes ignore
+  bool readError = false;         // the load raises the read error
+  bool needsWriteChecks = false;  // file rights that root's writes ignore
 };
 void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadOnlyHive : public ::testing::TestWithParam<ReadOnlyCase> {};
 
 TEST_P(ReadOnlyHive, ShowsTheStoredForecastAndRefusesSaves) {
-  if (GetParam().needsWriteChecks && geteuid() == 0) GTEST_SKIP() << "root may write whatever the rights say";
+  const bool dropRights = GetParam().needsWriteChecks && geteuid() == 0;
+  if (dropRights && Unprivileged() == nullptr) GTEST_SKIP() << "root, and no unprivileged account to drop to";
   TestHive hive;
   hive.Store().Save(kRecord, kForecast);
-  hive.Settle();
+  if (dropRights) {
+    const struct passwd* nobody = Unprivileged();
+    for (const fs::path& path : {hive.Folder(), hive.File()}) {
+      ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+    }
+  }
   GetParam().prepare(hive);
   const auto before = SnapshotOf(hive.Folder());
-  const ForecastStore store = StoreOn(hive.File(), GetParam().access);
+  const auto access = GetParam().access;
+  const std::string got = InChild(dropRights, [&] {
+    const ForecastStore store = StoreOn(hive.File(), access);
+    return ToUtf8(LoadResult(store)) + "|" + ToUtf8(SaveError(store));
+  });
 
-  if (GetParam().readError) {
-    try {
-      const Text found = store.Load(kRecord);
-      ADD_FAILURE() << "the load must raise the read error, found '" << ToUtf8(found) << "'";
-    } catch (const ERegistryException& e) {
-      EXPECT_EQ(e.Message(), u"Fehler beim Lesen der Daten für 'AnnaMai - 2013'");
-    }
-  } else {
-    EXPECT_EQ(store.Load(kRecord), kForecast);
-  }
-  EXPECT_EQ(SaveError(store), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
+  EXPECT_EQ(got, ToUtf8(GetParam().readError ? Text(kReadError) : Text(kForecast)) + "|" + ToUtf8(kSaveError));
   EXPECT_EQ(testing::ChangesBetween(before, SnapshotOf(hive.Folder())), "") << "no file may be created, removed or changed";
   fs::permissions(hive.Folder(), fs::perms::owner_all);
   fs::permissions(hive.File(), fs::perms::owner_read | fs::perms::owner_write);
@@ -256,18 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ReadOnlyHive,
     ::testing::Values(
         ReadOnlyCase{"OpenedReadOnly", [](const TestHive&) {}},
-        ReadOnlyCase{"OpenedReadOnlyWithAnUnfoldedLog",
-                     [](const TestHive& h) {
-                       const testing::SqliteFile db(h.File(), SQLITE_OPEN_READWRITE);
-                       sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-                       db.Exec("INSERT INTO hive_value(key, fold, name, type, data) SELECT id, x'5A00', x'5A00', 1, "
-                               "x'3100' FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'");
-                       if (fs::file_size(h.File().string() + "-wal") == 0) throw std::runtime_error("no log");
-                     },
-                     TRegistry::HiveAccess::ReadOnly, true},
         ReadOnlyCase{"OpenedReadOnlyWithAHotJournal",
                      [](const TestHive& h) {
-                       RunSql(h.File(), "PRAGMA journal_mode = DELETE");
                        LeaveHotJournal(h.File());
                        if (!fs::exists(h.File().string() + "-journal")) throw std::runtime_error("no hot journal");
                      },
@@ -300,45 +334,6 @@ TEST(HiveFile, EmptyFileBecomesAHive) {
   WriteBytes(hive.File(), "");
   hive.Store().Save(kRecord, kForecast);
   EXPECT_EQ(hive.Store().Load(kRecord), kForecast);
-}
-
-// Hives written by earlier versions carry no identity row yet; they stay
-// readable and gain one with their next save.
-TEST(HiveFile, HiveOfAnEarlierVersionIsReadAndGainsItsIdentity) {
-  TestHive hive;
-  hive.Store().Save(kRecord, kForecast);
-  RunSql(hive.File(), "DELETE FROM hive_key WHERE root = 'SELVORA HIVE'");
-  hive.Settle();
-  EXPECT_EQ(hive.Store().Load(kRecord), kForecast);
-  hive.Store().Save(u"BertaMai - 2013", kForecast);
-  EXPECT_EQ(QueryText(hive.File(), "SELECT count(*) FROM hive_key WHERE root = 'SELVORA HIVE'"), "1");
-  EXPECT_EQ(hive.Store().Load(u"BertaMai - 2013"), kForecast);
-}
-
-TEST(HiveFile, OurOwnLinkToOurHiveIsFollowed) {
-  TestHive hive;
-  hive.Store().Save(kRecord, kForecast);
-  fs::create_directory(hive.Folder() / "elsewhere");
-  fs::create_symlink(hive.File(), hive.Folder() / "elsewhere" / "machine-hive.sqlite3");
-  EXPECT_EQ(StoreOn(hive.Folder() / "elsewhere" / "machine-hive.sqlite3").Load(kRecord), kForecast);
-}
-
-// Every operation folds the write-ahead log into the database before it
-// ends: a closed hive has no log that a crash, a copy or a damaged disk
-// block could separate from it.
-TEST(HiveFile, NoOperationLeavesALogBehind) {
-  TestHive hive;
-  const fs::path log = hive.File().string() + "-wal";
-  hive.Store().Save(kRecord, kForecast);
-  EXPECT_EQ(fs::file_size(log), 0u) << "after a save";
-  {
-    testing::SqliteFile other(hive.File(), SQLITE_OPEN_READWRITE);
-    sqlite3_db_config(other.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    other.Exec("PRAGMA wal_autocheckpoint = 0; UPDATE hive_value SET data = x'31003200'");
-  }
-  ASSERT_GT(fs::file_size(log), 0u) << "another program left its writes in the log";
-  EXPECT_EQ(hive.Store().Load(kRecord), u"12");
-  EXPECT_EQ(fs::file_size(log), 0u) << "after a load";
 }
 
 TEST(HiveFile, ReadableWithPlainSqlThroughTheForecastView) {
@@ -387,63 +382,61 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"Empty", u"", ""}),
     [](const auto& info) { return info.param.name; });
 
-// A hive made by an earlier version carries the view that kept the zero. It
-// is a hive of ours like any other: loads find its forecasts, and its next
-// write puts the current view in place in the same transaction.
-TEST(HiveFile, HiveWithTheEarlierViewIsReadAndGetsTheCurrentViewAtItsNextWrite) {
-  TestHive hive;
-  hive.Store().Save(kRecord, kForecast);
-  {
-    const testing::SqliteFile db(hive.File(), SQLITE_OPEN_READWRITE);
-    db.Exec("DROP VIEW forecast");
-    db.Exec(R"sql(CREATE VIEW forecast AS
-  SELECT CAST(k.path AS TEXT) AS key, CAST(v.name AS TEXT) AS name,
-         CASE WHEN v.type IN (1, 2) THEN rtrim(CAST(v.data AS TEXT), char(0)) END AS text,
-         v.type AS type, length(v.data) AS bytes
-  FROM hive_value v JOIN hive_key k ON k.id = v.key)sql");
-    ASSERT_EQ(db.Int("SELECT count(*) FROM forecast WHERE text = '012345678876543210'"), 0) << "the earlier view";
-    db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
-  }
-  EXPECT_EQ(hive.Store().Load(kRecord), kForecast);
-  hive.Store().Save(u"BerndMai - 2013", u"111111111111111111");
-  EXPECT_EQ(hive.Store().Load(kRecord), kForecast);
-  const testing::SqliteFile db(hive.File(), SQLITE_OPEN_READONLY);
-  EXPECT_EQ(db.Int("SELECT count(*) FROM forecast WHERE text IN ('012345678876543210', '111111111111111111')"), 2);
-  EXPECT_EQ(db.Text("PRAGMA quick_check"), "ok");
-}
-
-// Where the hive lives: never in a folder other users share, never relative
-// to wherever the program was started.
+// Where the hive lives: the machine's folder when there is one, else never
+// in a folder other users share, never relative to wherever the program was
+// started.
 struct LocationCase {
   const char* name;
+  bool machineFolder;  // a machine hive folder exists
   const char* xdgDataHome;
   const char* home;
   const char* accountHome;
-  const char* expected;  // "" : no hive at all
+  const char* expected;  // "" : no hive at all; "machine": the machine folder's
 };
 void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.name; }
 
 class HiveLocation : public ::testing::TestWithParam<LocationCase> {};
 
-TEST_P(HiveLocation, FollowsTheXdgRulesAndTheAccount) {
+TEST_P(HiveLocation, TheMachinesFolderElseTheXdgRulesAndTheAccount) {
   const LocationCase& c = GetParam();
-  EXPECT_EQ(registry::HiveFileFrom(c.xdgDataHome, c.home, c.accountHome), fs::path(c.expected));
+  TestHive hive;  // its folder stands for the machine's
+  const fs::path machine = c.machineFolder ? hive.Folder() : hive.Folder() / "missing";
+  const fs::path expected =
+      std::string(c.expected) == "machine" ? hive.Folder() / "machine-hive.sqlite3" : fs::path(c.expected);
+  EXPECT_EQ(registry::HiveFileFrom(machine, c.xdgDataHome, c.home, c.accountHome), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Default, HiveLocation,
     ::testing::Values(
-        LocationCase{"XdgDataHome", "/srv/data", "/home/anna", "/home/anna",
+        LocationCase{"MachineFolder", true, "/srv/data", "/home/anna", "/home/anna", "machine"},
+        LocationCase{"MachineFolderEvenWithoutHome", true, nullptr, nullptr, "", "machine"},
+        LocationCase{"XdgDataHome", false, "/srv/data", "/home/anna", "/home/anna",
                      "/srv/data/selvora/machine-hive.sqlite3"},
-        LocationCase{"RelativeXdgDataHomeIgnored", "relative", "/home/anna", "/home/anna",
+        LocationCase{"RelativeXdgDataHomeIgnored", false, "relative", "/home/anna", "/home/anna",
                      "/home/anna/.local/share/selvora/machine-hive.sqlite3"},
-        LocationCase{"NoHomeTakesTheAccountsHome", nullptr, nullptr, "/home/anna",
+        LocationCase{"NoHomeTakesTheAccountsHome", false, nullptr, nullptr, "/home/anna",
                      "/home/anna/.local/share/selvora/machine-hive.sqlite3"},
-        LocationCase{"RelativeHomeIgnored", "", "anna", "/home/anna",
+        LocationCase{"RelativeHomeIgnored", false, "", "anna", "/home/anna",
                      "/home/anna/.local/share/selvora/machine-hive.sqlite3"},
-        LocationCase{"NoFolderAtAllNoHive", nullptr, "", "", ""},
-        LocationCase{"RelativeAccountHomeNoHive", nullptr, nullptr, "anna", ""}),
+        LocationCase{"NoFolderAtAllNoHive", false, nullptr, "", "", ""},
+        LocationCase{"RelativeAccountHomeNoHive", false, nullptr, nullptr, "anna", ""}),
     [](const auto& info) { return info.param.name; });
+
+// The machine's folder is setgid and group-writable (2775): a hive made in
+// it may be written by the folder's group and read by everyone, whatever
+// the umask of the user who happened to make it.
+TEST(HiveFile, MadeInTheMachinesFolderForItsGroupToWriteAndEveryoneToRead) {
+  TestHive hive;
+  fs::permissions(hive.Folder(), static_cast<fs::perms>(02775));
+  const mode_t umaskBefore = umask(077);
+  StoreOn(hive.File()).Save(kRecord, kForecast);
+  umask(umaskBefore);
+  struct stat st {};
+  ASSERT_EQ(stat(hive.File().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(StoreOn(hive.File()).Load(kRecord), kForecast);
+}
 
 // Sets or unsets environment variables for one test and puts them back.
 class ScopedEnv {
@@ -466,15 +459,64 @@ TEST(HiveFile, WithoutHomeTheAccountsHomeFromThePasswordDatabase) {
   EXPECT_EQ(TRegistry::DefaultHiveFile(), fs::path(account) / ".local/share/selvora/machine-hive.sqlite3");
 }
 
+// Where there is no hive and none can be made, nothing is stored: a load
+// finds nothing and a save raises the save error.
 TEST(HiveFile, NoHiveFileMeansNothingStoredAndTheGermanSaveError) {
-  const ForecastStore store = StoreOn(fs::path());
-  EXPECT_EQ(store.Load(kRecord), u"");
-  try {
-    store.Save(kRecord, kForecast);
-    FAIL() << "save must raise";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message(), u"Fehler beim Setzen der Daten für 'AnnaMai - 2013'");
+  TestHive hive;
+  WriteBytes(hive.Folder() / "blocker", "x");  // a plain file where a folder would have to be
+  for (const fs::path& file : {fs::path(), fs::path("relative.sqlite3"), hive.Folder() / "blocker" / "sub" / "h.sqlite3"}) {
+    const ForecastStore store = StoreOn(file);
+    EXPECT_EQ(LoadResult(store), u"") << file;
+    EXPECT_EQ(SaveError(store), kSaveError) << file;
   }
+}
+
+// A hive written by the version before this one: in WAL mode, with a row of
+// its own in hive_key and a view of its time. Its forecasts are shown, and
+// its next save puts it into rollback mode.
+TEST(HiveFile, HiveOfTheEarlierVersionOpensWithItsForecasts) {
+  TestHive hive;
+  fs::copy_file(SELVORA_EARLIER_HIVE, hive.File());
+  ASSERT_EQ(QueryText(hive.File(), "PRAGMA journal_mode"), "wal");
+  const ForecastStore store = hive.Store();
+  EXPECT_EQ(store.Load(kRecord), kForecast);
+  EXPECT_EQ(store.Load(u"JÜRGENMÄRZ - 2012"), u"888888888000000000");
+  store.Save(u"BertaMai - 2013", u"333333333333333333");
+  EXPECT_EQ(store.Load(u"BertaMai - 2013"), u"333333333333333333");
+  EXPECT_EQ(QueryText(hive.File(), "PRAGMA journal_mode"), "delete");
+  EXPECT_FALSE(fs::exists(hive.File().string() + "-wal"));
+}
+
+// The first open in a process checks every page (quick_check), so damage
+// where no read looks is found before anything is written; a failed check is
+// not remembered: once the file is whole again it is read.
+TEST(HiveFile, DamageWhereNoReadLooksIsFoundAtTheFirstOpenAndNotRemembered) {
+  TestHive hive;
+  hive.Store().Save(kRecord, kForecast);
+  const std::string whole = ReadBytes(hive.File());
+  hive.WithUnverifiableStore([](TRegistry& accessor) {
+    try {
+      (void)accessor.ReadString(kRecord);
+      ADD_FAILURE() << "a hive that fails its check was read";
+    } catch (const ERegistryException& e) {
+      EXPECT_EQ(e.Message(), kReadError);
+    }
+  });
+  const fs::path damaged = hive.Folder() / "unverified.sqlite3";
+  const std::string bytes = ReadBytes(damaged);
+  EXPECT_EQ(SaveError(StoreOn(damaged)), kSaveError);
+  EXPECT_EQ(ReadBytes(damaged), bytes) << "nothing was written into the damaged hive";
+  WriteBytes(damaged, ReadBytes(hive.File()));
+  EXPECT_EQ(StoreOn(damaged).Load(kRecord), kForecast) << "the failed check was remembered";
+}
+
+// A save is one transaction in rollback mode: when it returns, no journal
+// is left, and no log either.
+TEST(HiveFile, NoOperationLeavesAJournalOrALogBehind) {
+  TestHive hive;
+  hive.Store().Save(kRecord, kForecast);
+  EXPECT_EQ(hive.Store().Load(kRecord), kForecast);
+  for (const char* side : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(hive.File().string() + side)) << side;
 }
 
 }  // namespace

@@ -108,6 +108,23 @@ TEST_F(StoreConformance, ReadThatFailsRaisesTheReadErrorNeverNothingStored) {
   });
 }
 
+// A store that cannot be verified (a hive that fails its check, a key no one
+// may read) is not an empty one either: the read error, for every name.
+TEST_F(StoreConformance, StoreThatCannotBeVerifiedRaisesTheReadError) {
+  store.Save(u"AnnaMai - 2013", kForecast);
+  hive.WithUnverifiableStore([](TRegistry& accessor) {
+    for (const TextView name : {u"AnnaMai - 2013", u"BerndMai - 2013"}) {
+      try {
+        const Text got = accessor.ReadString(name);
+        ADD_FAILURE() << "an unverifiable store gave " << got.size() << " characters instead of the read error";
+      } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message(), u"Fehler beim Lesen der Daten für '" + Text(name) + u"'");
+      }
+    }
+    EXPECT_THROW(accessor.WriteString(u"AnnaMai - 2013", u"000000000000000000"), ERegistryException);
+  });
+}
+
 struct NameCase {
   const char* name;
   Text firstName;

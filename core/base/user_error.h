@@ -8,6 +8,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <utility>
 
 #include "text.h"
 

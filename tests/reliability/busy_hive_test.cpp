@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr TextView kRecord = u"AnnaMai - 2013";
 // The window must not freeze for seconds; each operation gives up well
-// before this (the figure itself is measured in docs/reliability-figures.md).
+// before this (the figure itself is measured in docs/reliability.md).
 constexpr auto kNoFreeze = std::chrono::seconds(2);
 
 enum class Expect { Stored, ReadError };
@@ -89,12 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                    Expect::ReadError, false},
         HolderCase{"OpenWriteTransaction", "BEGIN IMMEDIATE; INSERT INTO hive_key(root, path, fold) VALUES('x', x'', x'')",
                    Expect::Stored, false},
-        HolderCase{"OpenReadTransactionOverALog",
-                   "BEGIN; SELECT count(*) FROM hive_value;", Expect::Stored, true}),
+        // A reader keeps writers out until it ends (the rollback journal's
+        // rule): the save waits its second and reports that it failed.
+        HolderCase{"OpenReadTransaction", "BEGIN; SELECT count(*) FROM hive_value;", Expect::Stored, false}),
     [](const auto& info) { return info.param.name; });
 
-// Another copy of the program saving without pause (each save folds the log
-// into the database, the busiest thing a copy does) while this one picks
+// Another copy of the program saving without pause (each save takes the
+// write lock and flushes, the busiest thing a copy does) while this one picks
 // months: every pick must read the forecast, never a read error.
 TEST(CopySavingMeanwhile, EveryLoadReadsTheForecast) {
   testing::TestHive hive;

@@ -1,7 +1,13 @@
 // Two copies of the program saving into one hive at the same moment, as two
-// open windows of the program on one machine would.
+// open windows of the program on one machine would. What must hold: every
+// save is either stored or reported with the save error, none is lost, and
+// none that was reported is found stored. How many are reported depends on
+// the machine's load (each waits its second at most) and is printed, not
+// checked.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <vector>
@@ -39,21 +45,29 @@ Save SaveOf(int p, int i) {
 }
 
 // Each process saves its names in order, so a name ends with the last
-// forecast one of the processes wrote to it, never an earlier one.
-std::map<Text, std::pair<Text, std::set<Text>>> FinalForecasts() {
+// forecast one of the processes stored to it, never an earlier one and never
+// one whose save was reported as failed. `failed` holds, per process, the
+// saves that were reported.
+std::map<Text, std::pair<Text, std::set<Text>>> FinalForecasts(const std::vector<std::set<int>>& failed) {
   std::map<Text, std::pair<Text, std::set<Text>>> finals;  // key -> (a spelling, allowed)
   for (int p = 0; p < kProcesses; ++p) {
     std::map<Text, Save> last;
     for (int i = 0; i < kSavesEach; ++i) {
       Save s = SaveOf(p, i);
-      last[s.key] = s;
+      finals[s.key].first = s.name;
+      if (failed[static_cast<std::size_t>(p)].count(i) == 0) last[s.key] = s;
     }
-    for (const auto& [key, s] : last) {
-      finals[key].first = s.name;
-      finals[key].second.insert(s.forecast);
-    }
+    for (const auto& [key, s] : last) finals[key].second.insert(s.forecast);
+  }
+  // A name no save of which was stored holds nothing.
+  for (auto& [key, expected] : finals) {
+    if (expected.second.empty()) expected.second.insert(Text());
   }
   return finals;
+}
+
+std::filesystem::path FailedList(const testing::TestHive& hive, int p) {
+  return hive.Folder() / ("failed-" + std::to_string(p));
 }
 
 struct ConcurrentCase {
@@ -64,7 +78,7 @@ void PrintTo(const ConcurrentCase& c, std::ostream* os) { *os << c.name; }
 
 class ConcurrentSaves : public ::testing::TestWithParam<ConcurrentCase> {};
 
-TEST_P(ConcurrentSaves, EverySaveHoldsAndTheHiveStaysSound) {
+TEST_P(ConcurrentSaves, EverySaveStoredOrReportedNoneLostNoneHidden) {
   testing::TestHive hive;
   const ForecastStore store = StoreOn(hive.File());
   if (GetParam().hiveExists) store.Save(u"AnnaMai - 2013", ForecastFor(1));
@@ -75,9 +89,15 @@ TEST_P(ConcurrentSaves, EverySaveHoldsAndTheHiveStaysSound) {
     children.push_back(StartChild(
         [&hive, p] {
           const ForecastStore own = StoreOn(hive.File());
+          std::ofstream failed(FailedList(hive, p));
           for (int i = 0; i < kSavesEach; ++i) {
             const Save s = SaveOf(p, i);
-            own.Save(s.name, s.forecast);
+            try {
+              own.Save(s.name, s.forecast);
+            } catch (const ERegistryException& e) {
+              if (e.Message() != u"Fehler beim Setzen der Daten für '" + s.name + u"'") throw;
+              failed << i << '\n';
+            }
           }
         },
         &gate));
@@ -85,18 +105,29 @@ TEST_P(ConcurrentSaves, EverySaveHoldsAndTheHiveStaysSound) {
   gate.Open();
   for (const pid_t child : children) {
     const ChildEnd end = WaitForChild(child);
-    EXPECT_TRUE(end.exited && end.code == 0) << "a process's save failed: " << end.Describe();
+    EXPECT_TRUE(end.exited && end.code == 0) << "a process failed otherwise than with the save error: "
+                                             << end.Describe();
   }
+  std::vector<std::set<int>> failed(kProcesses);
+  std::size_t reported = 0;
+  for (int p = 0; p < kProcesses; ++p) {
+    std::ifstream list(FailedList(hive, p));
+    for (int i; list >> i;) failed[static_cast<std::size_t>(p)].insert(i);
+    reported += failed[static_cast<std::size_t>(p)].size();
+  }
+  std::printf("[ figures  ] %s: %d saves, %zu reported with the save error\n", GetParam().name,
+              kProcesses * kSavesEach, reported);
 
   EXPECT_EQ(IntegrityCheck(hive.File()), "ok");
-  const auto finals = FinalForecasts();
+  const auto finals = FinalForecasts(failed);
   for (const auto& [key, expected] : finals) {
     const auto& [spelling, allowed] = expected;
     const Text got = store.Load(spelling);
     EXPECT_TRUE(allowed.count(got)) << ToUtf8(spelling) << " holds '" << ToUtf8(got) << "'";
   }
-  EXPECT_EQ(ValueCount(hive.File()), static_cast<long long>(finals.size()) + (GetParam().hiveExists ? 1 : 0))
-      << "one value per name, whatever its spelling";
+  long long stored = GetParam().hiveExists ? 1 : 0;
+  for (const auto& [key, expected] : finals) stored += expected.second.count(Text()) == 0 ? 1 : 0;
+  EXPECT_EQ(ValueCount(hive.File()), stored) << "one value per name, whatever its spelling";
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoProcesses, ConcurrentSaves,

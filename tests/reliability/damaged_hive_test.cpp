@@ -1,7 +1,8 @@
 // A hive whose pages are damaged deep inside, not just in the header (see
 // tests/hive_file_test.cpp for files that are no hive at all, read-only
 // hives and folders that cannot be made). The program must notice before it
-// writes: load finds nothing it did not store, save raises the write error,
+// writes: a load gives the stored forecast or the read error, never a wrong
+// one and never "nothing stored", a save raises the write error,
 // and the file keeps every byte it had.
 #include <gtest/gtest.h>
 
@@ -71,7 +72,6 @@ class DamagedHive : public ::testing::TestWithParam<DamageCase> {
 };
 
 TEST_P(DamagedHive, LoadsNoWrongForecastRefusesSavesAndKeepsEveryByte) {
-  ASSERT_EQ(ReadBytes(pristine_->File().string() + "-wal"), "") << "the sound hive must be all in its file";
   ASSERT_EQ(pristine_->Store().Load(NameOf(kRecords - 1)), ForecastOf(kRecords - 1));
   ASSERT_GE(layout_.valueLeaves.size(), 50u);
   ASSERT_FALSE(layout_.valueInterior.empty());
@@ -85,9 +85,12 @@ TEST_P(DamagedHive, LoadsNoWrongForecastRefusesSavesAndKeepsEveryByte) {
 
   const ForecastStore store = StoreOn(file);
   for (int i = 0; i < kRecords; i += kLoadEvery) {
-    Text got;
-    ASSERT_NO_THROW(got = store.Load(NameOf(i))) << ToUtf8(NameOf(i));
-    EXPECT_TRUE(got.empty() || got == ForecastOf(i)) << ToUtf8(NameOf(i)) << " read as '" << ToUtf8(got) << "'";
+    try {
+      const Text got = store.Load(NameOf(i));
+      EXPECT_EQ(got, ForecastOf(i)) << ToUtf8(NameOf(i)) << " read as '" << ToUtf8(got) << "'";
+    } catch (const ERegistryException& e) {
+      EXPECT_EQ(e.Message(), u"Fehler beim Lesen der Daten für '" + NameOf(i) + u"'");
+    }
   }
   // A forecast that exists (its page may be the damaged one) and a new one
   // (it would go to a sound page at the end of the table).
@@ -101,7 +104,7 @@ TEST_P(DamagedHive, LoadsNoWrongForecastRefusesSavesAndKeepsEveryByte) {
   }
 
   EXPECT_EQ(HashOfFile(file), before) << "the damaged hive must keep every byte";
-  EXPECT_EQ(ReadBytes(file.string() + "-wal"), "") << "nor may a write wait in its log";
+  for (const char* side : {"-journal", "-wal"}) EXPECT_FALSE(fs::exists(file.string() + side)) << side;
 }
 
 INSTANTIATE_TEST_SUITE_P(

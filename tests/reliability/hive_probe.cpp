@@ -34,28 +34,20 @@ std::string IntegrityCheck(const std::filesystem::path& hive) {
 
 namespace {
 
-void InsertForecasts(const SqliteFile& db, const std::vector<std::pair<Text, Text>>& nameAndForecast, bool oneCommitEach) {
-  if (!oneCommitEach) db.Exec("BEGIN");
+void InsertForecasts(const SqliteFile& db, const std::vector<std::pair<Text, Text>>& nameAndForecast) {
+  db.Exec("BEGIN");
   for (const auto& [name, forecast] : nameAndForecast) {
     db.Run("INSERT INTO hive_value(key, fold, name, type, data) VALUES((SELECT id FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'), ?1, ?2, 1, ?3)",
            {registry::EncodeText(registry::Fold(name), false), registry::EncodeText(name, false),
             registry::EncodeText(forecast, true)});
   }
-  if (!oneCommitEach) db.Exec("COMMIT");
+  db.Exec("COMMIT");
 }
 
 }  // namespace
 
 void AddForecasts(const std::filesystem::path& hive, const std::vector<std::pair<Text, Text>>& nameAndForecast) {
-  InsertForecasts(SqliteFile(hive, SQLITE_OPEN_READWRITE), nameAndForecast, false);
-}
-
-void AddForecastsToTheLog(const std::filesystem::path& hive,
-                          const std::vector<std::pair<Text, Text>>& nameAndForecast) {
-  const SqliteFile db(hive, SQLITE_OPEN_READWRITE);
-  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  db.Exec("PRAGMA wal_autocheckpoint = 0");
-  InsertForecasts(db, nameAndForecast, true);
+  InsertForecasts(SqliteFile(hive, SQLITE_OPEN_READWRITE), nameAndForecast);
 }
 
 long long ValueCount(const std::filesystem::path& hive) {

@@ -30,19 +30,13 @@ using testing::StoreOn;
 using testing::WriteBytes;
 
 // "ok", or SQLite's complaints one per line. Opens the file for writing, so a
-// write-ahead log left behind by a killed process is recovered first, as the
+// hot journal left behind by a killed process is rolled back first, as the
 // program's next open would do.
 std::string IntegrityCheck(const std::filesystem::path& hive);
 
 // Adds REG_SZ values to the one key of a hive the program made, all in one
 // transaction: the fast way to a hive of thousands of forecasts.
 void AddForecasts(const std::filesystem::path& hive, const std::vector<std::pair<Text, Text>>& nameAndForecast);
-
-// Adds the values one transaction each and leaves them in the hive's
-// write-ahead log, not folded into the database: the state a crash or a
-// power cut between saves and their fold leaves behind.
-void AddForecastsToTheLog(const std::filesystem::path& hive,
-                          const std::vector<std::pair<Text, Text>>& nameAndForecast);
 
 // Number of values in the hive, over all keys; -1 when it cannot be read.
 long long ValueCount(const std::filesystem::path& hive);

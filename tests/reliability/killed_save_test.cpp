@@ -87,21 +87,5 @@ INSTANTIATE_TEST_SUITE_P(Sigkill, KilledWhileSaving,
                                            KillCase{"FirstSavesIntoANewHive", true, 3000}),
                          [](const auto& info) { return info.param.name; });
 
-// The same fault without the luck of timing: a copy killed after switching a
-// new hive to write-ahead logging but before committing its tables leaves a
-// file of one empty page. The next save must finish the hive, not give up on
-// it for good.
-TEST(KilledWhileCreating, HiveLeftWithOnlyItsFirstPageTakesTheNextSave) {
-  testing::TestHive hive;
-  RunSql(hive.File(), "PRAGMA encoding = 'UTF-16le'; PRAGMA journal_mode = WAL;");
-  ASSERT_EQ(fs::file_size(hive.File()), PageSize(hive.File()));
-
-  const ForecastStore store = StoreOn(hive.File());
-  ASSERT_NO_THROW(store.Save(u"AnnaMai - 2013", ForecastFor(5)));
-  EXPECT_EQ(store.Load(u"ANNAMAI - 2013"), ForecastFor(5));
-  EXPECT_EQ(IntegrityCheck(hive.File()), "ok");
-  EXPECT_EQ(QueryText(hive.File(), "PRAGMA encoding"), "UTF-16le") << "names must stay readable as text";
-}
-
 }  // namespace
 }  // namespace selvora::reliability

@@ -9,9 +9,7 @@
 // stopped at the entry of its first, second, third ... system call, until its
 // operation has run to the end. Between two system calls a process can change
 // nothing another process sees on disk or in a lock, so this walks every state
-// the other copy can leave the hive's files and locks in (its writes into the
-// log index's shared memory, which take no system call, are the exception;
-// SQLite guards those with checksums and locks that this walk does cover).
+// the other copy can leave the hive's files and locks in.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -201,45 +199,6 @@ INSTANTIATE_TEST_SUITE_P(Stopped, CopyStoppedAtEveryPoint,
                                            StopCase{"InItsFirstSaveIntoANewHiveWhileThisLoads", Operation::Save,
                                                     Operation::Load, true}),
                          [](const auto& info) { return info.param.name; });
-
-}  // namespace
-}  // namespace selvora::reliability
-
-namespace selvora::reliability {
-namespace {
-
-// The state a copy stopped (or killed) halfway through folding the log into
-// the database leaves: a page of the database file is not yet what the log
-// says it is, so the file alone reads as damaged, while the file with its log
-// is whole. A load must read it through the log, not take it for a file that
-// is not a hive and report "nothing stored".
-TEST(FoldCutShort, FileAloneBrokenButWholeWithItsLogIsRead) {
-  testing::TestHive hive;
-  const ForecastStore store = StoreOn(hive.File());
-  store.Save(kStored, ForecastFor(1));
-  hive.Settle();
-  {
-    // Another copy's transaction, still in the log: it rewrites the page of
-    // hive_key (the hive's stamp), which the look at the file alone reads.
-    const testing::SqliteFile db(hive.File(), SQLITE_OPEN_READWRITE);
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    db.Exec("PRAGMA wal_autocheckpoint = 0");
-    db.Exec("UPDATE hive_key SET fold = randomblob(16) WHERE root = 'SELVORA HIVE'");
-  }
-  const std::vector<std::uint32_t> keyPages = PagesOf(hive.File(), "hive_key", "leaf");
-  ASSERT_EQ(keyPages.size(), 1U);
-  std::string bytes = ReadBytes(hive.File());
-  const std::size_t pageSize = PageSize(hive.File());
-  // The page in the file not yet written back: zeros where it should be.
-  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>((keyPages[0] - 1) * pageSize),
-            bytes.begin() + static_cast<std::ptrdiff_t>(keyPages[0] * pageSize), '\0');
-  WriteBytes(hive.File(), bytes);
-
-  EXPECT_EQ(store.Load(kStored), ForecastFor(1));
-  ASSERT_NO_THROW(store.Save(kStored, ForecastFor(2)));
-  EXPECT_EQ(store.Load(kStored), ForecastFor(2));
-  EXPECT_EQ(IntegrityCheck(hive.File()), "ok");
-}
 
 }  // namespace
 }  // namespace selvora::reliability

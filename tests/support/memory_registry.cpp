@@ -17,6 +17,7 @@ class MemoryAccessor final : public RegistryAccessor {
   bool OpenKey(TextView key, bool) override {
     hive_.opened.emplace_back(key);
     if (hive_.platformThrows) throw std::runtime_error("filesystem error: cannot create directories");
+    if (hive_.platformThrowsNonStandard) throw 42;  // what a foreign library may throw
     open_ = !hive_.openFails && !hive_.allAccessRefused;
     writable_ = open_;
     return open_;

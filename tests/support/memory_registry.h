@@ -28,6 +28,7 @@ struct MemoryHive {
   bool writeFails = false;   // writes fail even with the key open
   bool readFails = false;    // reads raise the read error (the store is busy)
   bool platformThrows = false;  // opening throws a bare std::runtime_error
+  bool platformThrowsNonStandard = false;  // opening throws what is no std::exception
   int alive = 0;             // accessors not yet released
   int made = 0;
   std::vector<Text> opened;  // key paths passed to OpenKey

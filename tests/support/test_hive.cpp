@@ -14,6 +14,7 @@
 
 #include "registry_common.h"
 #include "registry_fold.h"
+#include "support/files.h"
 #include "support/sqlite_file.h"
 #endif
 
@@ -62,6 +63,37 @@ TestHive::~TestHive() {
 }
 
 std::unique_ptr<TRegistry> TestHive::Accessor() const { return std::make_unique<TRegistry>(); }
+
+void TestHive::WithUnverifiableStore(const std::function<void(TRegistry&)>& read) const {
+  OpenProgramKey();
+  // Owner and everyone else denied: a security descriptor with an empty DACL.
+  SECURITY_DESCRIPTOR denied;
+  ACL empty;
+  HKEY key = nullptr;
+  if (!InitializeSecurityDescriptor(&denied, SECURITY_DESCRIPTOR_REVISION) ||
+      !InitializeAcl(&empty, sizeof empty, ACL_REVISION) || !SetSecurityDescriptorDacl(&denied, TRUE, &empty, FALSE) ||
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\DERIVIDIDE", 0, WRITE_DAC, &key) != ERROR_SUCCESS) {
+    throw std::runtime_error("cannot open the program's key to change its security");
+  }
+  const LONG set = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &denied);
+  RegCloseKey(key);
+  if (set != ERROR_SUCCESS) throw std::runtime_error("cannot deny access to the program's key");
+  TRegistry accessor;
+  accessor.SetRootKey(RegistryRoot::LocalMachine);
+  if (!accessor.OpenKey(ForecastStore::kKey, true)) {
+    accessor.OpenExistingKey(ForecastStore::kKey, RegistryAccessor::KeyRights::Read);
+  }
+  read(accessor);
+  // The owner may always change the security again: a null DACL lets the
+  // test's key be deleted afterwards.
+  SECURITY_DESCRIPTOR open;
+  if (InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION) &&
+      SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE) &&
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\DERIVIDIDE", 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
+    RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &open);
+    RegCloseKey(key);
+  }
+}
 
 void TestHive::WithFailingReads(const std::function<void(TRegistry&)>& read) const {
   const auto opened = OpenProgramKey();
@@ -127,8 +159,20 @@ void TestHive::WithFailingReads(const std::function<void(TRegistry&)>& read) con
   read(accessor);
 }
 
-void TestHive::Settle() const {
-  SqliteFile(file_, SQLITE_OPEN_READWRITE).Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+void TestHive::WithUnverifiableStore(const std::function<void(TRegistry&)>& read) const {
+  // Room no read needs: pages of a table the program never reads, then
+  // damaged. The header stays as it is.
+  RunSql(file_, "CREATE TABLE unread(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8) "
+                "INSERT INTO unread SELECT zeroblob(3000) FROM n");
+  std::string bytes = ReadBytes(file_);
+  const std::size_t page = 4096;
+  for (std::size_t at = bytes.size() - 2 * page; at < bytes.size(); ++at) bytes[at] = '\xA5';
+  const std::filesystem::path copy = folder_ / "unverified.sqlite3";
+  WriteBytes(copy, bytes);
+  TRegistry accessor(copy);
+  accessor.SetRootKey(RegistryRoot::LocalMachine);
+  accessor.OpenKey(ForecastStore::kKey, /*canCreate=*/true);  // fails: the store does not look either
+  read(accessor);
 }
 
 std::optional<TestHive::Raw> TestHive::RawValue(TextView name) const {

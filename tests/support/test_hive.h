@@ -50,12 +50,15 @@ class TestHive {
   // afterwards); the hive is held by another connection with an exclusive
   // lock for as long as `read` runs.
   void WithFailingReads(const std::function<void(TRegistry&)>& read) const;
+  // Hands `read` an accessor, opened as the store opens it, on a store that
+  // cannot be verified: on Windows the program's key may not be read by
+  // anyone (its security denies every access); elsewhere a copy of the hive
+  // whose pages are damaged where no read looks, opened for the first time
+  // by this process.
+  void WithUnverifiableStore(const std::function<void(TRegistry&)>& read) const;
 
 #if !defined(_WIN32)
   const std::filesystem::path& Folder() const { return folder_; }
-  // Folds the write-ahead log back into the database file, so the file alone
-  // holds the whole hive (tests that damage the file's bytes start here).
-  void Settle() const;
   const std::filesystem::path& File() const { return file_; }
 
  private:

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Build regprobe.exe with mingw-w64 and run it under Wine in a throw-away prefix.
-# Regenerates platform/registry_fold_table.inc and prints the findings.
+# Regenerates platform/registry/hive/registry_fold_table.inc and prints the findings.
 # Needs: gcc-mingw-w64-x86-64, wine (wine64).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,4 +16,4 @@ command -v wine64 >/dev/null 2>&1 || { [ -x /usr/lib/wine/wine64 ] && WINE=/usr/
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY || true
-"$WINE" "$build/regprobe.exe" "Z:$repo/platform/registry_fold_table.inc" 2>/dev/null | tr -d '\r'
+"$WINE" "$build/regprobe.exe" "Z:$repo/platform/registry/hive/registry_fold_table.inc" 2>/dev/null | tr -d '\r'

@@ -2,8 +2,10 @@
 // its 32-bit view (RegCreateKeyExW with KEY_ALL_ACCESS | KEY_WOW64_32KEY,
 // RegQueryValueExW, RegSetValueExW). For users who may not open the key for
 // all access it opens the existing key with fewer rights (KEY_READ,
-// KEY_SET_VALUE). A read that fails for any reason but "no such value"
-// raises ReadDataFailed. It does not enumerate or delete values.
+// KEY_SET_VALUE). A read finds nothing only where the key or the value does
+// not exist; a key that could not be opened for any other reason, and a read
+// that fails for any other reason, raise ReadDataFailed. It does not
+// enumerate or delete values.
 #pragma once
 
 #include <memory>

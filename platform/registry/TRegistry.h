@@ -3,9 +3,9 @@
 // One object opens one key below a root, reads and writes its values, and
 // closes the key when it is destroyed or when CloseKey is called; the
 // contract is core's RegistryAccessor. Two accessors keep it:
-// - Windows: the real registry in its 32-bit view (registry_win32.h);
+// - Windows: the real registry in its 32-bit view (win32/registry_win32.h);
 // - elsewhere: an emulated machine hive in one SQLite file
-//   (hive_registry.h).
+//   (hive/hive_registry.h).
 // CMake builds the one that belongs to the target; this header only names
 // it and holds no code of its own.
 #pragma once

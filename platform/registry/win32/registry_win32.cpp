@@ -25,6 +25,10 @@ const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(
 struct WindowsRegistry::Keys {
   HKEY root = HKEY_CURRENT_USER;
   HKEY key = nullptr;
+  // Why the last open found no key: only a key that does not exist means
+  // nothing is stored; any other failure (access denied, a damaged hive)
+  // means the store could not be looked at.
+  bool unreadable = false;
 };
 
 WindowsRegistry::WindowsRegistry() : keys_(std::make_unique<Keys>()) {}
@@ -43,6 +47,7 @@ bool WindowsRegistry::OpenKey(TextView key, bool canCreate) {
   const LONG result = canCreate ? RegCreateKeyExW(keys_->root, Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                                   KEY_ALL_ACCESS | kView, nullptr, &opened, nullptr)
                                 : RegOpenKeyExW(keys_->root, Wide(path), 0, KEY_ALL_ACCESS | kView, &opened);
+  keys_->unreadable = result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND;
   if (result != ERROR_SUCCESS) return false;
   keys_->key = opened;
   return true;
@@ -53,7 +58,9 @@ bool WindowsRegistry::OpenExistingKey(TextView key, KeyRights rights) {
   const Text path(key);
   const REGSAM access = rights == KeyRights::Read ? KEY_READ : KEY_READ | KEY_SET_VALUE;
   HKEY opened = nullptr;
-  if (RegOpenKeyExW(keys_->root, Wide(path), 0, access | kView, &opened) != ERROR_SUCCESS) return false;
+  const LONG result = RegOpenKeyExW(keys_->root, Wide(path), 0, access | kView, &opened);
+  keys_->unreadable = result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND;
+  if (result != ERROR_SUCCESS) return false;
   keys_->key = opened;
   return true;
 }
@@ -61,9 +68,11 @@ bool WindowsRegistry::OpenExistingKey(TextView key, KeyRights rights) {
 void WindowsRegistry::CloseKey() {
   if (keys_->key != nullptr) RegCloseKey(keys_->key);
   keys_->key = nullptr;
+  keys_->unreadable = false;
 }
 
 Text WindowsRegistry::ReadString(TextView rawName) {
+  if (keys_->key == nullptr && keys_->unreadable) throw ERegistryException::ReadDataFailed(rawName);
   if (keys_->key == nullptr) return {};
   // The API takes zero-terminated names: a name ends at its first zero.
   const Text name(CutAtZero(rawName));
