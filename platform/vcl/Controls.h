@@ -50,6 +50,8 @@ class TControl : public TComponent {
   // Takes the size the element's content needs at the form's present scale
   // (a label its caption's, a calendar its minimum).
   virtual void Refit() {}
+  // Brings what the element shows up to date just before it is shown.
+  virtual void BeforeShow() {}
 
  private:
   friend void vcldriver::ScaleChanged(TForm& form);
@@ -154,7 +156,9 @@ class TBitBtn final : public TControl {
 };
 
 // Single-date month calendar: one month, today marked, first day of the week
-// from the user's locale. Navigating to another month moves the selection to
+// from the user's locale. Today is the day Date() gives when the calendar is
+// made, shown, clicked or moved to another date, so a window left open over
+// midnight marks the new day. Navigating to another month moves the selection to
 // the same day there (the last day of a shorter month, never outside the
 // limits), so the selected date is always in the month the user sees.
 // OnClick runs after every click anywhere in it, navigation included, once the
@@ -183,7 +187,10 @@ class TMonthCalendar final : public TControl {
 
  private:
   void Refit() override;
+  void BeforeShow() override { FollowToday(); }
+  void FollowToday();
   TDate minDate_{};
+  TDate today_{};  // the day marked as today
 };
 
 // Fires OnTimer every Interval milliseconds while Enabled. Enabling a running

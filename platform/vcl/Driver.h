@@ -91,6 +91,8 @@ void ShowMessageBox(const TForm* owner, selvora::TextView title, selvora::TextVi
 // Hands an address to the platform's shell (the default browser), owned by
 // `owner`'s window where the platform has owners; the result is ignored.
 void OpenAddress(const TForm* owner, selvora::TextView address);
+// Today's date on the platform's local clock.
+TDate Today();
 // A line for the developer on standard error (and the debugger's output
 // where the platform has one).
 void ReportToConsole(const char* line) noexcept;
@@ -185,6 +187,8 @@ Selection EditSelection(const TEdit& edit);
 TDate CalendarDate(const TMonthCalendar& calendar);
 void SelectCalendarDate(TMonthCalendar& calendar, TDate date);
 void SetCalendarLimit(TMonthCalendar& calendar, TDate first);
+// The day the calendar marks as today, in place of the one marked before.
+void MarkToday(TMonthCalendar& calendar, TDate today);
 
 // === Timers and menus ======================================================
 

@@ -4,7 +4,7 @@
 // label's row height and fit to its caption, its screen-reader text, the
 // artwork's names and the bitmap for a scale, a calendar's date, earliest day
 // and minimum size, a timer's rhythm, the menus' access keys, the first
-// show's place.
+// show's place, today's mark on a calendar.
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
@@ -103,6 +103,7 @@ TControl::~TControl() = default;
 void TControl::Attach(TControlImpl* impl) { impl_.reset(impl); }
 
 void TControl::Show() {
+  BeforeShow();
   visible_ = true;
   vcldriver::SetControlVisible(*this, true);
 }
@@ -240,6 +241,7 @@ void TMonthCalendar::Refit() {
 TDate TMonthCalendar::Date() const { return vcldriver::CalendarDate(*this); }
 
 void TMonthCalendar::SetDate(TDate date) {
+  FollowToday();
   if (!IsValidDate(date)) return;
   vcldriver::SelectCalendarDate(*this, std::max(date, minDate_));
 }
@@ -254,7 +256,15 @@ void TMonthCalendar::SetMinDate(TDate date) {
 }
 
 void TMonthCalendar::Click() {
+  FollowToday();
   if (OnClick) DispatchEvent(OnClick);
+}
+
+void TMonthCalendar::FollowToday() {
+  const TDate today = ::Date();  // the day, not the selection
+  if (today == today_) return;
+  today_ = today;
+  vcldriver::MarkToday(*this, today);
 }
 
 // --- Timer -------------------------------------------------------------------------

@@ -33,6 +33,10 @@ void ClickDay(TMonthCalendar& calendar, int day);
 enum class Arrow { Previous, Next };
 void ClickArrow(TMonthCalendar& calendar, Arrow arrow);
 
+// The day the calendar's widget marks as today (the empty date when it marks
+// none).
+TDate MarkedToday(TMonthCalendar& calendar);
+
 // Keyboard focus to the element, as a click on it would give it.
 void Focus(TControl& control);
 // Types text into the element that has the keyboard focus.

@@ -283,6 +283,7 @@ void vcldriver::SelectCalendarDate(TMonthCalendar& calendar, TDate date) {
 }
 
 void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) { calendar.Impl().limit = first; }
+void vcldriver::MarkToday(TMonthCalendar& calendar, TDate today) { calendar.Impl().today = today; }
 
 // --- Timers and menus --------------------------------------------------------------
 

@@ -53,6 +53,7 @@ struct TControlImpl {
   int caret = 0, anchor = 0;  // fields: the selection runs from anchor to caret
   TDate selected{};       // calendars
   TDate limit{};          // calendars: no day before it can be picked
+  TDate today{};          // calendars: the day marked as today
   int shownYear = 0, shownMonth = 0;
 };
 

@@ -156,6 +156,8 @@ void ClickArrow(TMonthCalendar& calendar, Arrow arrow) {
   calendar.Click();
 }
 
+TDate MarkedToday(TMonthCalendar& calendar) { return calendar.Impl().today; }
+
 void Focus(TControl& control) {
   if (Takes(control)) vcldriver::Focus(*control.Owner(), &control);
 }

@@ -362,13 +362,10 @@ vclqt::CalendarWidget::CalendarWidget(QWidget* parent, TMonthCalendar* calendar)
   setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
   setSelectionMode(QCalendarWidget::SingleSelection);
-  // Weekends in the ordinary text colour; today marked.
+  // Weekends in the ordinary text colour; today is marked as the shared
+  // part says (MarkToday).
   setWeekdayTextFormat(Qt::Saturday, QTextCharFormat());
   setWeekdayTextFormat(Qt::Sunday, QTextCharFormat());
-  QTextCharFormat today;
-  today.setFontWeight(QFont::Bold);
-  today.setForeground(QColor(0xC0, 0x1E, 0x1E));
-  setDateTextFormat(QDate::currentDate(), today);
   // The keyboard reaches a calendar through its field (TEdit), so the
   // calendar itself stays out of the Tab chain; clicks still focus it.
   setFocusPolicy(Qt::ClickFocus);
@@ -407,12 +404,29 @@ void vclqt::CalendarWidget::resizeEvent(QResizeEvent* event) {
   FitHeader();
 }
 
+QTextCharFormat vclqt::CalendarWidget::DayFormat(QDate day) const {
+  QTextCharFormat format;
+  if (day == today_) {
+    format.setFontWeight(QFont::Bold);
+    format.setForeground(QColor(0xC0, 0x1E, 0x1E));
+  } else if (limit_.isValid() && day < limit_) {
+    format.setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+  }
+  return format;
+}
+
 void vclqt::CalendarWidget::SetMinDate(QDate date) {
   setMinimumDate(date);
-  QTextCharFormat unavailable;
-  unavailable.setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+  limit_ = date;
   // A page shows at most six weeks, so that much before the limit is enough.
-  for (QDate d = date.addDays(-42); d < date; d = d.addDays(1)) setDateTextFormat(d, unavailable);
+  for (QDate d = date.addDays(-42); d < date; d = d.addDays(1)) setDateTextFormat(d, DayFormat(d));
+}
+
+void vclqt::CalendarWidget::MarkToday(QDate today) {
+  const QDate before = today_;
+  today_ = today;
+  if (before.isValid()) setDateTextFormat(before, DayFormat(before));
+  setDateTextFormat(today_, DayFormat(today_));
 }
 
 void vclqt::CalendarWidget::FollowPage(int year, int month) { vcldriver::ShownMonthChanged(*calendar_, year, month); }
@@ -476,6 +490,7 @@ vclqt::CalendarWidget* vclqt::CalendarElement::Built() {
   built->setEnabled(placeholder->isEnabled());
   built->setVisible(false);
   if (minimum_.isValid()) built->SetMinDate(minimum_);
+  if (today_.isValid()) built->MarkToday(today_);
   if (selected_.isValid()) built->setSelectedDate(selected_);
   built->stackUnder(placeholder);
   // Where focus goes when the calendar closes with it: the element after it
@@ -507,6 +522,14 @@ void vclqt::CalendarElement::SetLimit(TDate first) {
     return;
   }
   static_cast<CalendarWidget*>(widget.data())->SetMinDate(ToQDate(first));
+}
+
+void vclqt::CalendarElement::MarkToday(TDate today) {
+  if (!built_) {
+    today_ = ToQDate(today);
+    return;
+  }
+  static_cast<CalendarWidget*>(widget.data())->MarkToday(ToQDate(today));
 }
 
 vclqt::CalendarWidget* vclqt::BuiltCalendar(TMonthCalendar& calendar) {
@@ -568,6 +591,7 @@ vclqt::CalendarElement& Element(const TMonthCalendar& calendar) {
 TDate vcldriver::CalendarDate(const TMonthCalendar& calendar) { return Element(calendar).Date(); }
 void vcldriver::SelectCalendarDate(TMonthCalendar& calendar, TDate date) { Element(calendar).Select(date); }
 void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) { Element(calendar).SetLimit(first); }
+void vcldriver::MarkToday(TMonthCalendar& calendar, TDate today) { Element(calendar).MarkToday(today); }
 
 // --- Timers --------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QTimer>
 #include <memory>
 
@@ -127,6 +128,9 @@ class CalendarWidget final : public QCalendarWidget {
  public:
   CalendarWidget(QWidget* parent, TMonthCalendar* calendar);
   void SetMinDate(QDate date);
+  // Marks `today` (bold, red) in place of the day marked before.
+  void MarkToday(QDate today);
+  QDate MarkedToday() const { return today_; }
   // Chooses day names for the header that fit the columns.
   void FitHeader();
 
@@ -137,9 +141,13 @@ class CalendarWidget final : public QCalendarWidget {
  private:
   void FollowPage(int year, int month);
   void WatchClicks(QObject* object);
+  // A day's look: today's mark, greyed before the limit, or plain.
+  QTextCharFormat DayFormat(QDate day) const;
 
   TMonthCalendar* calendar_;
   bool clickPending_ = false;
+  QDate limit_;  // invalid: no limit
+  QDate today_;  // invalid: none marked yet
 };
 
 // Holds a month calendar's place until its calendar is built. A calendar is
@@ -186,12 +194,14 @@ class CalendarElement final : public TControlImpl {
   TDate Date() const;
   void Select(TDate date);
   void SetLimit(TDate first);
+  void MarkToday(TDate today);
 
  private:
   TMonthCalendar* calendar_;
   bool built_ = false;
   QDate selected_;
   QDate minimum_;  // invalid: no limit
+  QDate today_;
 };
 
 // The calendar behind a month calendar element, built now if it was not yet.

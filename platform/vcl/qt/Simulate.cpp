@@ -140,6 +140,15 @@ void ClickArrow(TMonthCalendar& calendar, Arrow arrow) {
   LeftClick(button, button->rect().center());
 }
 
+// The earliest day drawn with the mark, so a mark left behind shows too.
+TDate MarkedToday(TMonthCalendar& calendar) {
+  const QMap<QDate, QTextCharFormat> formats = vclqt::BuiltCalendar(calendar)->dateTextFormat();
+  for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+    if (it.value().fontWeight() == QFont::Bold) return ToTDate(it.key());
+  }
+  return {};
+}
+
 void Focus(TControl& control) {
   vclqt::Widget(control)->setFocus(Qt::MouseFocusReason);
   Settle();

@@ -12,12 +12,13 @@
 #include <cwchar>
 #include <string>
 
+#include "Driver.h"
 #include "SysUtils.h"
 
 using selvora::Text;
 using selvora::TextView;
 
-TDate Date() {
+TDate vcldriver::Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

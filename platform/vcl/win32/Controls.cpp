@@ -489,6 +489,13 @@ void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) {
   SendMessageW(calendar.Impl().hwnd, MCM_SETRANGE, GDTR_MIN, reinterpret_cast<LPARAM>(range));
 }
 
+// Set once, the control's own watch of the system date ends: today is the
+// shared part's from then on.
+void vcldriver::MarkToday(TMonthCalendar& calendar, TDate today) {
+  const SYSTEMTIME st = ToSystemTime(today);
+  SendMessageW(calendar.Impl().hwnd, MCM_SETTODAY, 0, reinterpret_cast<LPARAM>(&st));
+}
+
 // --- Timers ---------------------------------------------------------------------
 
 // The form's WM_TIMER fires it; a timer without a form never runs.

@@ -214,6 +214,12 @@ void ClickArrow(TMonthCalendar& calendar, Arrow arrow) {
   ClickInCalendar(calendar, [wanted](const MCHITTESTINFO& hit) { return hit.uHit == wanted; });
 }
 
+TDate MarkedToday(TMonthCalendar& calendar) {
+  SYSTEMTIME st{};
+  if (!SendMessageW(calendar.Impl().hwnd, MCM_GETTODAY, 0, reinterpret_cast<LPARAM>(&st))) return {};
+  return {st.wYear, st.wMonth, st.wDay};
+}
+
 void Focus(TControl& control) {
   SetFocus(control.Impl().hwnd);
   Settle({});

@@ -1,12 +1,13 @@
 // Today's date from the local clock and the user's short date form, both as
 // Windows gives them.
+#include "Driver.h"
 #include "SysUtils.h"
 #include "Win32Backend.h"
 
 using selvora::Text;
 using selvora::TextView;
 
-TDate Date() {
+TDate vcldriver::Today() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
   return {now.wYear, now.wMonth, now.wDay};
