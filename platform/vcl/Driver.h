@@ -67,6 +67,10 @@ void ScaleChanged(TForm& form);
 // the selection follows.
 void ShownMonthChanged(TMonthCalendar& calendar, int year, int month);
 
+// A key in a focused calendar whose platform gives it no keys of its own
+// (the in-memory backend): the date moves as a calendar's own keys move it.
+void CalendarKeyPressed(TMonthCalendar& calendar, Key key);
+
 // A click in a calendar has done its work; a button was pressed; a menu item
 // was chosen; a timer's interval passed: TMonthCalendar::Click,
 // TBitBtn::Click, TMenuItem::Click, TTimer::Fire.

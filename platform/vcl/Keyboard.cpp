@@ -169,6 +169,8 @@ bool vcldriver::KeyPressed(TForm& form, Key key, Modifiers modifiers) {
   return false;
 }
 
+void vcldriver::CalendarKeyPressed(TMonthCalendar& calendar, Key key) { Step(calendar, key); }
+
 // The selected date is always in the month the user sees: the same day
 // there (the last day of a shorter month), never before the limit (SetDate
 // holds it there).

@@ -8,11 +8,18 @@
 // Each call returns after the events it caused have been handled.
 #pragma once
 
+#include <optional>
+
 #include "Controls.h"
 #include "Forms.h"
 #include "Menus.h"
 
 namespace vcltest {
+
+// Brings the backend's own test world back to its start before each test
+// (the in-memory backend's clock, screen and recorded boxes); nothing where
+// the world is a real platform's. The suites' main calls it.
+void StartFresh();
 
 // Makes the form visible and active and waits until it can take input.
 // Returns false when the window never came up.
@@ -48,14 +55,17 @@ void Press(TForm& form, Key key);
 // Chooses a menu item through the form's menu, as the mouse or keyboard does.
 void Choose(TForm& form, TMenuItem& item);
 
+// Probes of what only a backend with a screen can tell: std::nullopt where
+// this backend draws nothing (the in-memory one), and the test skips itself
+// there with the reason.
+//
 // True when the label's widget draws its caption character for character:
 // no markup, no access-key prefix.
-bool DrawsLiterally(const TLabel& label);
-
+std::optional<bool> DrawsLiterally(const TLabel& label);
 // The element's place as the screen shows it, in device pixels, and the
 // scale (device pixels per 96-dpi unit) the form was created with.
-TBounds DeviceBounds(const TControl& control);
-double Scale(const TForm& form);
+std::optional<TBounds> DeviceBounds(const TControl& control);
+std::optional<double> Scale(const TForm& form);
 
 // The form's frame (title bar and borders included, as far as the platform
 // knows them) and the available area of the screen it is on, in the screen's

@@ -83,5 +83,8 @@ void AdvanceClock(int ms);
 long long ClockMs();
 // The boxes shown (with no hook set), in order.
 std::vector<TMessageBoxCall>& ShownBoxes();
+// The clock at 0 (a running timer due an interval later), the default
+// screen, no boxes recorded: the world a test starts in.
+void StartFresh();
 
 }  // namespace vclnull

@@ -63,20 +63,6 @@ void FieldKey(TEdit& edit, vcldriver::Key key) {
   impl.anchor = impl.caret;
 }
 
-// The keys a focused calendar answers itself: a day, a week, a month.
-void CalendarKey(TMonthCalendar& calendar, vcldriver::Key key) {
-  const TDate d = calendar.Date();
-  switch (key) {
-    case vcldriver::Key::Left: return calendar.SetDate(IncDay(d, -1));
-    case vcldriver::Key::Right: return calendar.SetDate(IncDay(d, 1));
-    case vcldriver::Key::Up: return calendar.SetDate(IncDay(d, -7));
-    case vcldriver::Key::Down: return calendar.SetDate(IncDay(d, 7));
-    case vcldriver::Key::PageUp: return calendar.SetDate(IncMonth(d, -1));
-    case vcldriver::Key::PageDown: return calendar.SetDate(IncMonth(d, 1));
-    default: return;
-  }
-}
-
 void PressKey(TForm& form, vcldriver::Key key, bool shift) {
   vcldriver::Modifiers modifiers;
   modifiers.shift = shift;
@@ -87,10 +73,13 @@ void PressKey(TForm& form, vcldriver::Key key, bool shift) {
   if (auto* button = dynamic_cast<TBitBtn*>(focus); button != nullptr && key == vcldriver::Key::Space) {
     return button->Click();
   }
-  if (auto* calendar = dynamic_cast<TMonthCalendar*>(focus)) CalendarKey(*calendar, key);
+  // A calendar's own keys, by the platforms' rule (the shared part's).
+  if (auto* calendar = dynamic_cast<TMonthCalendar*>(focus)) vcldriver::CalendarKeyPressed(*calendar, key);
 }
 
 }  // namespace
+
+void StartFresh() { vclnull::StartFresh(); }
 
 bool ShowAndWait(TForm& form) {
   form.Show();
@@ -199,11 +188,10 @@ void Choose(TForm& form, TMenuItem& item) {
   item.Click();
 }
 
-bool DrawsLiterally(const TLabel& label) { return label.Impl().text == label.Caption(); }
-
-TBounds DeviceBounds(const TControl& control) { return control.Impl().place; }
-
-double Scale(const TForm&) { return 1.0; }
+// Nothing is drawn, nothing is on a screen.
+std::optional<bool> DrawsLiterally(const TLabel&) { return std::nullopt; }
+std::optional<TBounds> DeviceBounds(const TControl&) { return std::nullopt; }
+std::optional<double> Scale(const TForm&) { return std::nullopt; }
 
 TBounds Frame(const TForm& form) { return form.Impl().frame; }
 

@@ -72,6 +72,8 @@ QWidget* KeyTarget(TForm& form) {
 
 }  // namespace
 
+void StartFresh() {}
+
 bool ShowAndWait(TForm& form) {
   form.Show();
   vclqt::FormWindow* window = vclqt::Window(form);
@@ -174,20 +176,20 @@ void Choose(TForm& form, TMenuItem& item) {
   Settle();
 }
 
-bool DrawsLiterally(const TLabel& label) {
+std::optional<bool> DrawsLiterally(const TLabel& label) {
   const auto* widget = vclqt::WidgetAs<QLabel>(label);
   return widget->textFormat() == Qt::PlainText && widget->text() == ToQString(label.Caption());
 }
 
-TBounds DeviceBounds(const TControl& control) {
+std::optional<TBounds> DeviceBounds(const TControl& control) {
   QWidget* widget = vclqt::Widget(control);
   const double ratio = widget->devicePixelRatioF();
   const QRect g = widget->geometry();
   auto px = [ratio](int units) { return static_cast<int>(units * ratio + 0.5); };
-  return {px(g.left()), px(g.top()), px(g.width()), px(g.height())};
+  return TBounds{px(g.left()), px(g.top()), px(g.width()), px(g.height())};
 }
 
-double Scale(const TForm& form) { return vclqt::Window(form)->devicePixelRatioF(); }
+std::optional<double> Scale(const TForm& form) { return vclqt::Window(form)->devicePixelRatioF(); }
 
 TBounds Frame(const TForm& form) {
   const QRect f = vclqt::Window(form)->frameGeometry();

@@ -173,6 +173,8 @@ void ClickInCalendar(TMonthCalendar& calendar, const std::function<bool(const MC
 
 }  // namespace
 
+void StartFresh() {}
+
 bool ShowAndWait(TForm& form) {
   SetMessageWatcher(Count);
   form.Show();
@@ -275,7 +277,7 @@ void Choose(TForm& form, TMenuItem& item) {
   }
 }
 
-bool DrawsLiterally(const TLabel& label) {
+std::optional<bool> DrawsLiterally(const TLabel& label) {
   HWND hwnd = label.Impl().hwnd;
   wchar_t windowClass[16]{};
   GetClassNameW(hwnd, windowClass, 16);
@@ -286,15 +288,15 @@ bool DrawsLiterally(const TLabel& label) {
   return plainStatic && noPrefix && textOnly && WindowText(hwnd) == label.Caption();
 }
 
-TBounds DeviceBounds(const TControl& control) {
+std::optional<TBounds> DeviceBounds(const TControl& control) {
   HWND hwnd = control.Impl().hwnd;
   RECT r{};
   GetWindowRect(hwnd, &r);
   MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  return TBounds{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-double Scale(const TForm& form) { return form.Impl().dpi / 96.0; }
+std::optional<double> Scale(const TForm& form) { return form.Impl().dpi / 96.0; }
 
 TBounds Frame(const TForm& form) {
   RECT r{};
