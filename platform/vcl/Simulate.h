@@ -49,7 +49,7 @@ void Focus(TControl& control);
 // Types text into the element that has the keyboard focus.
 void Type(TForm& form, selvora::TextView text);
 // Named keys for the keyboard path.
-enum class Key { Tab, BackTab, Enter, Escape, Space, Left, Right, Up, Down, PageUp, PageDown };
+enum class Key { Tab, BackTab, Enter, Escape, Space, Left, Right, Up, Down, PageUp, PageDown, Home, End };
 void Press(TForm& form, Key key);
 
 // Chooses a menu item through the form's menu, as the mouse or keyboard does.

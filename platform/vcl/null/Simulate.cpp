@@ -177,6 +177,8 @@ void Press(TForm& form, Key key) {
     case vcltest::Key::Down: return PressKey(form, Key::Down, false);
     case vcltest::Key::PageUp: return PressKey(form, Key::PageUp, false);
     case vcltest::Key::PageDown: return PressKey(form, Key::PageDown, false);
+    case vcltest::Key::Home: return PressKey(form, Key::Home, false);
+    case vcltest::Key::End: return PressKey(form, Key::End, false);
   }
 }
 

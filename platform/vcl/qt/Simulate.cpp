@@ -61,6 +61,8 @@ Qt::Key ToQtKey(Key key) {
     case Key::Down: return Qt::Key_Down;
     case Key::PageUp: return Qt::Key_PageUp;
     case Key::PageDown: return Qt::Key_PageDown;
+    case Key::Home: return Qt::Key_Home;
+    case Key::End: return Qt::Key_End;
   }
   return Qt::Key_unknown;
 }

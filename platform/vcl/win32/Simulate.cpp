@@ -256,6 +256,8 @@ void Press(TForm&, Key key) {
     case Key::Down: vk = VK_DOWN; extended = true; break;
     case Key::PageUp: vk = VK_PRIOR; extended = true; break;
     case Key::PageDown: vk = VK_NEXT; extended = true; break;
+    case Key::Home: vk = VK_HOME; extended = true; break;
+    case Key::End: vk = VK_END; extended = true; break;
   }
   const unsigned long before = Seen().keyUps;
   const bool shift = key == Key::BackTab;
