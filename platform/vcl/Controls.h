@@ -108,7 +108,10 @@ class TImage final : public TControl {
 
 class TMonthCalendar;
 
-// One-line edit field without a length limit.
+// One-line edit field without a length limit. It holds one line: whatever
+// is set, typed or pasted, it keeps the text up to the first line break (CR
+// or LF) or NUL, as the platforms' own one-line fields keep a pasted text,
+// so what it shows is what Text() gives.
 class TEdit final : public TControl {
  public:
   TEdit(TForm* owner, std::string name, TBounds bounds);

@@ -67,6 +67,10 @@ void ScaleChanged(TForm& form);
 // the selection follows.
 void ShownMonthChanged(TMonthCalendar& calendar, int year, int month);
 
+// A field's text changed by the user's hand (typed, pasted, dropped) or by
+// the platform: the shared part keeps its first line.
+void FieldTextChanged(TEdit& edit);
+
 // A key in a focused calendar whose platform gives it no keys of its own
 // (the in-memory backend): the date moves as a calendar's own keys move it.
 void CalendarKeyPressed(TMonthCalendar& calendar, Key key);

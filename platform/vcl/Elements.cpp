@@ -183,12 +183,25 @@ int TImage::BitmapPercent(double scale) { return scale <= 1.0 ? 100 : scale <= 1
 
 // --- Field -----------------------------------------------------------------------
 
+namespace {
+
+// A one-line field's line: the text up to its first line break or NUL.
+TextView FirstLine(TextView text) { return text.substr(0, text.find_first_of(TextView(u"\r\n\0", 3))); }
+
+}  // namespace
+
 TEdit::TEdit(TForm* owner, std::string name, TBounds bounds) : TControl(owner, std::move(name), bounds) {
   Attach(vcldriver::NewEdit(*this));
 }
 
 Text TEdit::Text() const { return vcldriver::EditText(*this); }
-void TEdit::SetText(TextView text) { vcldriver::SetEditText(*this, text); }
+void TEdit::SetText(TextView text) { vcldriver::SetEditText(*this, FirstLine(text)); }
+
+void vcldriver::FieldTextChanged(TEdit& edit) {
+  const Text text = vcldriver::EditText(edit);
+  const TextView line = FirstLine(text);
+  if (line.size() != text.size()) vcldriver::SetEditText(edit, line);
+}
 
 void TEdit::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;

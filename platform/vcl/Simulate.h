@@ -48,6 +48,9 @@ TDate MarkedToday(TMonthCalendar& calendar);
 void Focus(TControl& control);
 // Types text into the element that has the keyboard focus.
 void Type(TForm& form, selvora::TextView text);
+// Puts text on the clipboard and pastes it into the focused field, as
+// Control+V does.
+void Paste(TForm& form, selvora::TextView text);
 // Named keys for the keyboard path.
 enum class Key { Tab, BackTab, Enter, Escape, Space, Left, Right, Up, Down, PageUp, PageDown, Home, End };
 void Press(TForm& form, Key key);

@@ -44,6 +44,7 @@ void Insert(TEdit& edit, TextView text) {
   const auto to = static_cast<std::size_t>(std::max(impl.caret, impl.anchor));
   impl.text.replace(from, to - from, text);
   impl.caret = impl.anchor = static_cast<int>(from + text.size());
+  vcldriver::FieldTextChanged(edit);
 }
 
 // The keys a field answers itself: the caret's (a selection collapses to its
@@ -161,6 +162,11 @@ void Type(TForm& form, TextView text) {
       Insert(*edit, TextView(&c, 1));
     }
   }
+}
+
+// The clipboard's text goes in whole, at the caret.
+void Paste(TForm& form, TextView text) {
+  if (auto* edit = dynamic_cast<TEdit*>(form.Impl().focus)) Insert(*edit, text);
 }
 
 void Press(TForm& form, Key key) {

@@ -288,6 +288,7 @@ vclqt::EditWidget::EditWidget(QWidget* parent, TEdit* edit) : QLineEdit(parent),
   setMouseTracking(true);
   // No length limit: Qt would cut a field's text at 32,767 characters.
   setMaxLength(std::numeric_limits<int>::max());
+  connect(this, &QLineEdit::textEdited, this, [edit] { vcldriver::FieldTextChanged(*edit); });
 }
 
 void vclqt::EditWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -5,6 +5,8 @@
 #include "Simulate.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTableView>
@@ -160,6 +162,12 @@ void Focus(TControl& control) {
 
 void Type(TForm& form, TextView text) {
   QTest::keyClicks(KeyTarget(form), ToQString(text));
+  Settle();
+}
+
+void Paste(TForm& form, TextView text) {
+  QGuiApplication::clipboard()->setText(ToQString(text));
+  QTest::keyClick(KeyTarget(form), Qt::Key_V, Qt::ControlModifier);
   Settle();
 }
 

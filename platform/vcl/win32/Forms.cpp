@@ -202,6 +202,8 @@ LRESULT CALLBACK win32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         TControl* element = ElementOf(*form, reinterpret_cast<HWND>(lParam));
         if (auto* button = dynamic_cast<TBitBtn*>(element); button != nullptr && HIWORD(wParam) == BN_CLICKED) {
           button->Click();
+        } else if (auto* edit = dynamic_cast<TEdit*>(element); edit != nullptr && HIWORD(wParam) == EN_CHANGE) {
+          vcldriver::FieldTextChanged(*edit);
         }
         return 0;
       }

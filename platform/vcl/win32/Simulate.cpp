@@ -11,6 +11,9 @@
 
 #include <windowsx.h>
 
+#include <cstring>
+#include <string>
+
 #include "Win32Backend.h"
 
 using selvora::Text;
@@ -240,6 +243,29 @@ void Type(TForm&, TextView text) {
   }
   const unsigned long expected = before + text.size();
   Settle([expected] { return Seen().keyUps >= expected; });
+}
+
+// The clipboard holds a text up to its NUL, as Windows' clipboard text is.
+void Paste(TForm& form, TextView text) {
+  const std::wstring wide = Wide(text);
+  const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (memory == nullptr) return;
+  std::memcpy(GlobalLock(memory), wide.c_str(), bytes);
+  GlobalUnlock(memory);
+  if (!OpenClipboard(form.Impl().hwnd)) {
+    GlobalFree(memory);
+    return;
+  }
+  EmptyClipboard();
+  if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+  CloseClipboard();
+  const unsigned long before = Seen().keyUps;
+  SendKey(VK_CONTROL, false);
+  SendKey('V', false);
+  SendKey('V', true);
+  SendKey(VK_CONTROL, true);
+  Settle([before] { return Seen().keyUps >= before + 2; });
 }
 
 void Press(TForm&, Key key) {
