@@ -83,6 +83,9 @@ void CalendarKeyPressed(TMonthCalendar& calendar, Key key);
 
 // Starts the native toolkit (argv is handed to it) with the program's
 // style, icon and identity; EndToolkit ends it, after every form went.
+// Where the platform has no screen to show a window on, the process ends
+// there with status 1 and one line on standard error that says so and names
+// what was looked at.
 TApplicationImpl* StartToolkit(int& argc, char** argv);
 void EndToolkit(TApplicationImpl* toolkit) noexcept;
 // The running executable's file, as the platform reports it for the running

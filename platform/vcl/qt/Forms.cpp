@@ -271,7 +271,7 @@ class ProgramIcon final : public QIconEngine {
 
 TApplicationImpl* vcldriver::StartToolkit(int& argc, char** argv) {
   auto application = std::make_unique<TApplicationImpl>();
-  application->qt = std::make_unique<QApplication>(argc, argv);
+  application->qt = vclqt::StartQt(argc, argv);
   RegisterArtwork();
   // The installed desktop entry's id (Wayland app id) and the program icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.selvora.Selvora"));

@@ -217,6 +217,10 @@ void BuildCalendarsLater(QWidget* client);
 // application; every form calls it.
 void RouteKeys();
 
+// Starts Qt; where its platform finds no screen, the process ends with one
+// line on standard error and status 1 (Start.cpp).
+std::unique_ptr<QApplication> StartQt(int& argc, char** argv);
+
 // Makes the program's style (Style.cpp) the application's, before any widget.
 void UseProgramStyle();
 
