@@ -22,7 +22,7 @@
 # in the test tree (build/test; configured when missing). Each check prints
 # ok/FAIL; the last line is "wayland: N passed, N failed". Screenshots of
 # the run (PPM) are left in build/wayland/shots, the program's and Weston's
-# logs in build/test-logs/wayland.
+# logs in build/test/test-logs/wayland.
 #
 # Installs what it needs and is missing (Weston, its development files, Qt's
 # wayland plugin, the image tools); where that fails, or the compositor does
@@ -52,8 +52,8 @@ if [ "$mode" = end ]; then
   # The compositor and the process that holds its FIFOs open.
   for pid in $(cat "$dir/pids" 2>/dev/null); do kill "$pid" 2>/dev/null; done
   check "the shared compositor ran until its end" '[ -s "$dir/pids" ]'
-  mkdir -p "${SELVORA_TEST_LOGS:-build/test-logs}/wayland"
-  cp "$dir/weston.log" "${SELVORA_TEST_LOGS:-build/test-logs}/wayland/weston-shared.log" 2>/dev/null
+  mkdir -p "${SELVORA_TEST_LOGS:-build/test/test-logs}/wayland"
+  cp "$dir/weston.log" "${SELVORA_TEST_LOGS:-build/test/test-logs}/wayland/weston-shared.log" 2>/dev/null
   rm -rf "$dir"
   finish
 fi
@@ -94,7 +94,7 @@ mkdir -p "$work/data"
 export XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=wayland
 unset DISPLAY
 if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
-logs=${SELVORA_TEST_LOGS:-build/test-logs}/wayland
+logs=${SELVORA_TEST_LOGS:-build/test/test-logs}/wayland
 mkdir -p "$logs"
 
 # drive SCALE PART: the program on the compositor in use, driven
