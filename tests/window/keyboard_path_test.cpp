@@ -114,9 +114,9 @@ TEST_F(WindowTest, FocusedButtonAnswersEnterAsSpace) {
   }
 }
 
-// Home and End: a date field's calendar and a focused calendar go to the
-// first and last day of the shown month; in the name field they move the
-// caret and nothing else.
+// Home and End: a date field's calendar goes to the first and last day of
+// the shown month; in the name field they move the caret and nothing else.
+// (A focused calendar's own keys are the platform's: Wine's has none.)
 TEST_F(WindowTest, HomeAndEndGoToTheMonthsFirstAndLastDay) {
   vcltest::Focus(*form->Edit1);
   vcltest::Press(*form, Key::End);  // opens the closed calendar, moves nothing
@@ -136,18 +136,6 @@ TEST_F(WindowTest, HomeAndEndGoToTheMonthsFirstAndLastDay) {
     vcltest::Press(*form, row.key);
     EXPECT_EQ(form->MonthCalendar1->Date(), row.date);
     EXPECT_TRUE(form->Edit1->Focused());
-  }
-  vcltest::Press(*form, Key::Down);  // 8 January
-  vcltest::Focus(*form->MonthCalendar1);
-  ASSERT_TRUE(form->MonthCalendar1->Focused());
-  const Row own[] = {
-      {"End in the calendar", Key::End, {2012, 1, 31}},
-      {"Home in the calendar", Key::Home, {2012, 1, 1}},
-  };
-  for (const Row& row : own) {
-    SCOPED_TRACE(row.name);
-    vcltest::Press(*form, row.key);
-    EXPECT_EQ(form->MonthCalendar1->Date(), row.date);
   }
 
   form->Edit2->SetText(u"Anna");
