@@ -54,7 +54,7 @@ class TControl : public TComponent {
   virtual void BeforeShow() {}
 
  private:
-  friend void vcldriver::ScaleChanged(TForm& form);
+  friend void vclevents::ScaleChanged(TForm& form);
   std::unique_ptr<TControlImpl, TImplEnd> impl_;
   TBounds bounds_;
   bool visible_;

@@ -1,5 +1,5 @@
-// Today's date (the platform's local clock unless a test set the day) and
-// month and day arithmetic on the C++ library's calendar (<chrono>): plain
+// Today's date (the platform's local clock unless a test set the day), the
+// short date form (the platform's), and month and day arithmetic on the C++ library's calendar (<chrono>): plain
 // Gregorian rules, no platform involved.
 #include <algorithm>
 #include <chrono>
@@ -37,6 +37,7 @@ DateHook& TodayHook() {
 }  // namespace
 
 TDate Date() { return TodayHook() ? TodayHook()() : vcldriver::Today(); }
+selvora::Text DateToStr(TDate date) { return vcldriver::ShortDate(date); }
 DateHook SetDateHook(DateHook hook) { return std::exchange(TodayHook(), std::move(hook)); }
 
 bool IsValidDate(TDate date) { return InRange(date) && Civil(date).ok(); }

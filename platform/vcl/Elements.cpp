@@ -13,6 +13,7 @@
 
 #include "Controls.h"
 #include "Driver.h"
+#include "Events.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "Rules.h"
@@ -78,13 +79,13 @@ void TForm::Show() {
   vcldriver::ShowForm(*this);
 }
 
-void vcldriver::ScaleChanged(TForm& form) {
+void vclevents::ScaleChanged(TForm& form) {
   for (TComponent* component : form.Components()) {
     if (auto* control = dynamic_cast<TControl*>(component)) control->Refit();
   }
 }
 
-void vcldriver::FrameKnown(TForm& form) {
+void vclevents::FrameKnown(TForm& form) {
   if (!form.awaitingFrame_) return;
   form.awaitingFrame_ = false;
   PlaceFirst(form);
@@ -197,7 +198,7 @@ TEdit::TEdit(TForm* owner, std::string name, TBounds bounds) : TControl(owner, s
 Text TEdit::Text() const { return vcldriver::EditText(*this); }
 void TEdit::SetText(TextView text) { vcldriver::SetEditText(*this, FirstLine(text)); }
 
-void vcldriver::FieldTextChanged(TEdit& edit) {
+void vclevents::FieldTextChanged(TEdit& edit) {
   const Text text = vcldriver::EditText(edit);
   const TextView line = FirstLine(text);
   if (line.size() != text.size()) vcldriver::SetEditText(edit, line);

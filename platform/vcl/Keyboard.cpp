@@ -9,11 +9,12 @@
 
 #include "Controls.h"
 #include "Driver.h"
+#include "Events.h"
 #include "Rules.h"
 
 namespace {
 
-using vcldriver::Key;
+using vclevents::Key;
 
 // Elements Tab can reach: fields, buttons and calendars, in the order they
 // were created (the design's tab order), while shown and enabled. A calendar
@@ -153,7 +154,7 @@ void vclrules::HandFocusOn(TControl& leaving) {
 
 // Keys with Control, Alt or any other modifier are the platform's (menu
 // access keys, shortcuts of the fields); Shift only with Tab.
-bool vcldriver::KeyPressed(TForm& form, Key key, Modifiers modifiers) {
+bool vclevents::KeyPressed(TForm& form, Key key, Modifiers modifiers) {
   if (modifiers.control || modifiers.alt || modifiers.other) return false;
   if (key == Key::Tab) return MoveFocus(form, !modifiers.shift);
   if (modifiers.shift) return false;
@@ -169,12 +170,12 @@ bool vcldriver::KeyPressed(TForm& form, Key key, Modifiers modifiers) {
   return false;
 }
 
-void vcldriver::CalendarKeyPressed(TMonthCalendar& calendar, Key key) { Step(calendar, key); }
+void vclevents::CalendarKeyPressed(TMonthCalendar& calendar, Key key) { Step(calendar, key); }
 
 // The selected date is always in the month the user sees: the same day
 // there (the last day of a shorter month), never before the limit (SetDate
 // holds it there).
-void vcldriver::ShownMonthChanged(TMonthCalendar& calendar, int year, int month) {
+void vclevents::ShownMonthChanged(TMonthCalendar& calendar, int year, int month) {
   const TDate selected = calendar.Date();
   if (selected.year == year && selected.month == month) return;
   calendar.SetDate({year, month, std::min(selected.day, DaysInMonth(year, month))});

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Forms.h"
-#include "Simulate.h"
+#include "Driver.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The in-memory backend of the toolkit layer: no toolkit, no window system.
 // Forms, elements, the keyboard focus, timers and boxes are records in
-// memory; input comes from the tests (Simulate.h) and time from the tests'
-// clock (AdvanceClock). It shows that Driver.h is the whole contract: the
+// memory; input comes from the tests (vcltest, Driver.h) and time from the
+// tests' clock (AdvanceClock). It shows that Driver.h is the whole contract: the
 // shared window suite runs on it beside Qt and Win32.
 //
 // What it models is what the shared part relies on: places and stacking (a

@@ -3,13 +3,12 @@
 // event paths reach (Driver.h): a move goes to the topmost visible element
 // under the pointer or to the bare form, keys go to the shared part first,
 // then to the focused element's own keys.
-#include "Simulate.h"
-
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "Driver.h"
+#include "Events.h"
 #include "NullBackend.h"
 
 using selvora::Text;
@@ -44,38 +43,38 @@ void Insert(TEdit& edit, TextView text) {
   const auto to = static_cast<std::size_t>(std::max(impl.caret, impl.anchor));
   impl.text.replace(from, to - from, text);
   impl.caret = impl.anchor = static_cast<int>(from + text.size());
-  vcldriver::FieldTextChanged(edit);
+  vclevents::FieldTextChanged(edit);
 }
 
 // The keys a field answers itself: the caret's (a selection collapses to its
 // end in the direction), Space as a character.
-void FieldKey(TEdit& edit, vcldriver::Key key) {
+void FieldKey(TEdit& edit, vclevents::Key key) {
   TControlImpl& impl = edit.Impl();
   const int length = static_cast<int>(impl.text.size());
   const int low = std::min(impl.caret, impl.anchor), high = std::max(impl.caret, impl.anchor);
   switch (key) {
-    case vcldriver::Key::Left: impl.caret = low != high ? low : std::max(0, impl.caret - 1); break;
-    case vcldriver::Key::Right: impl.caret = low != high ? high : std::min(length, impl.caret + 1); break;
-    case vcldriver::Key::Home: impl.caret = 0; break;
-    case vcldriver::Key::End: impl.caret = length; break;
-    case vcldriver::Key::Space: return Insert(edit, u" ");
+    case vclevents::Key::Left: impl.caret = low != high ? low : std::max(0, impl.caret - 1); break;
+    case vclevents::Key::Right: impl.caret = low != high ? high : std::min(length, impl.caret + 1); break;
+    case vclevents::Key::Home: impl.caret = 0; break;
+    case vclevents::Key::End: impl.caret = length; break;
+    case vclevents::Key::Space: return Insert(edit, u" ");
     default: return;
   }
   impl.anchor = impl.caret;
 }
 
-void PressKey(TForm& form, vcldriver::Key key, bool shift) {
-  vcldriver::Modifiers modifiers;
+void PressKey(TForm& form, vclevents::Key key, bool shift) {
+  vclevents::Modifiers modifiers;
   modifiers.shift = shift;
-  if (vcldriver::KeyPressed(form, key, modifiers)) return;
+  if (vclevents::KeyPressed(form, key, modifiers)) return;
   TControl* focus = form.Impl().focus;
   if (focus == nullptr || shift) return;
   if (auto* edit = dynamic_cast<TEdit*>(focus)) return FieldKey(*edit, key);
-  if (auto* button = dynamic_cast<TBitBtn*>(focus); button != nullptr && key == vcldriver::Key::Space) {
+  if (auto* button = dynamic_cast<TBitBtn*>(focus); button != nullptr && key == vclevents::Key::Space) {
     return button->Click();
   }
   // A calendar's own keys, by the platforms' rule (the shared part's).
-  if (auto* calendar = dynamic_cast<TMonthCalendar*>(focus)) vcldriver::CalendarKeyPressed(*calendar, key);
+  if (auto* calendar = dynamic_cast<TMonthCalendar*>(focus)) vclevents::CalendarKeyPressed(*calendar, key);
 }
 
 }  // namespace
@@ -89,9 +88,9 @@ bool ShowAndWait(TForm& form) {
 
 void MouseMove(TForm& form, int x, int y) {
   TControl* under = TopmostAt(form, x, y);
-  if (under == nullptr) return vcldriver::MouseMovedOverForm(form, x, y);
+  if (under == nullptr) return vclevents::MouseMovedOverForm(form, x, y);
   const TBounds at = under->Impl().place;
-  if (under->Impl().enabled) vcldriver::MouseMoved(*under, x - at.left, y - at.top);
+  if (under->Impl().enabled) vclevents::MouseMoved(*under, x - at.left, y - at.top);
 }
 
 void Click(TControl& control) {
@@ -141,7 +140,7 @@ void ClickArrow(TMonthCalendar& calendar, Arrow arrow) {
   if (!(lastShown < impl.limit)) {
     impl.shownYear = shown.year;
     impl.shownMonth = shown.month;
-    vcldriver::ShownMonthChanged(calendar, shown.year, shown.month);
+    vclevents::ShownMonthChanged(calendar, shown.year, shown.month);
   }
   calendar.Click();
 }
@@ -157,7 +156,7 @@ void Focus(TControl& control) {
 void Type(TForm& form, TextView text) {
   for (char16_t c : text) {
     if (c == u' ') {
-      PressKey(form, vcldriver::Key::Space, false);
+      PressKey(form, vclevents::Key::Space, false);
     } else if (auto* edit = dynamic_cast<TEdit*>(form.Impl().focus)) {
       Insert(*edit, TextView(&c, 1));
     }
@@ -170,7 +169,7 @@ void Paste(TForm& form, TextView text) {
 }
 
 void Press(TForm& form, Key key) {
-  using vcldriver::Key;
+  using vclevents::Key;
   switch (key) {
     case vcltest::Key::Tab: return PressKey(form, Key::Tab, false);
     case vcltest::Key::BackTab: return PressKey(form, Key::Tab, true);

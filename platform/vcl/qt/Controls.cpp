@@ -20,6 +20,7 @@
 #include <string>
 
 #include "Driver.h"
+#include "Events.h"
 #include "Png.h"
 #include "QtBackend.h"
 
@@ -62,8 +63,8 @@ class KeyRouter final : public QObject {
  private:
   explicit KeyRouter(QObject* parent) : QObject(parent) {}
 
-  static std::optional<vcldriver::Key> LayerKey(int key) {
-    using vcldriver::Key;
+  static std::optional<vclevents::Key> LayerKey(int key) {
+    using vclevents::Key;
     switch (key) {
       case Qt::Key_Tab: case Qt::Key_Backtab: return Key::Tab;
       case Qt::Key_Return: case Qt::Key_Enter: return Key::Enter;
@@ -82,9 +83,9 @@ class KeyRouter final : public QObject {
   }
 
   // The keypad's flag is no modifier; Qt's Backtab is Tab with Shift.
-  static vcldriver::Modifiers Held(const QKeyEvent* event) {
+  static vclevents::Modifiers Held(const QKeyEvent* event) {
     const Qt::KeyboardModifiers m = event->modifiers() & ~Qt::KeypadModifier;
-    vcldriver::Modifiers held;
+    vclevents::Modifiers held;
     held.shift = (m & Qt::ShiftModifier) != 0 || event->key() == Qt::Key_Backtab;
     held.control = (m & Qt::ControlModifier) != 0;
     held.alt = (m & Qt::AltModifier) != 0;
@@ -102,8 +103,8 @@ class KeyRouter final : public QObject {
     QWidget* focus = QApplication::focusWidget();
     if (widget != (focus != nullptr ? focus : window)) return false;
     const auto* press = static_cast<QKeyEvent*>(event);
-    const std::optional<vcldriver::Key> key = LayerKey(press->key());
-    return key.has_value() && vcldriver::KeyPressed(*window->Form(), *key, Held(press));
+    const std::optional<vclevents::Key> key = LayerKey(press->key());
+    return key.has_value() && vclevents::KeyPressed(*window->Form(), *key, Held(press));
   }
 };
 
@@ -288,13 +289,13 @@ vclqt::EditWidget::EditWidget(QWidget* parent, TEdit* edit) : QLineEdit(parent),
   setMouseTracking(true);
   // No length limit: Qt would cut a field's text at 32,767 characters.
   setMaxLength(std::numeric_limits<int>::max());
-  connect(this, &QLineEdit::textEdited, this, [edit] { vcldriver::FieldTextChanged(*edit); });
+  connect(this, &QLineEdit::textEdited, this, [edit] { vclevents::FieldTextChanged(*edit); });
 }
 
 void vclqt::EditWidget::mouseMoveEvent(QMouseEvent* event) {
   QLineEdit::mouseMoveEvent(event);
   const QPoint at = event->position().toPoint();
-  vcldriver::MouseMoved(*edit_, at.x(), at.y());
+  vclevents::MouseMoved(*edit_, at.x(), at.y());
 }
 
 void vclqt::EditWidget::focusInEvent(QFocusEvent* event) {
@@ -430,7 +431,7 @@ void vclqt::CalendarWidget::MarkToday(QDate today) {
   setDateTextFormat(today_, DayFormat(today_));
 }
 
-void vclqt::CalendarWidget::FollowPage(int year, int month) { vcldriver::ShownMonthChanged(*calendar_, year, month); }
+void vclqt::CalendarWidget::FollowPage(int year, int month) { vclevents::ShownMonthChanged(*calendar_, year, month); }
 
 // The calendar is built from several inner widgets (navigation buttons, the
 // month menu, the day table); a click on any of them is a click on the

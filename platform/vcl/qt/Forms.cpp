@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "Driver.h"
+#include "Events.h"
 #include "QtBackend.h"
 
 using selvora::Text;
@@ -39,7 +40,7 @@ FormClient::FormClient(TForm* form) : form_(form) {
 
 void FormClient::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  vcldriver::MouseMovedOverForm(*form_, at.x(), at.y());
+  vclevents::MouseMovedOverForm(*form_, at.x(), at.y());
   QWidget::mouseMoveEvent(event);
 }
 
@@ -65,7 +66,7 @@ bool FormWindow::event(QEvent* event) {
       (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
        event->type() == QEvent::Expose)) {
     frameReported_ = true;
-    vcldriver::FrameKnown(*form_);
+    vclevents::FrameKnown(*form_);
   }
   return handled;
 }

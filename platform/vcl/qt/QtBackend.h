@@ -213,7 +213,7 @@ CalendarWidget* BuiltCalendar(TMonthCalendar& calendar);
 void BuildCalendarsLater(QWidget* client);
 
 // Hands the keys meant for a form to the shared part as the layer's own
-// keys (vcldriver::KeyPressed) before any widget sees them. Once per
+// keys (vclevents::KeyPressed) before any widget sees them. Once per
 // application; every form calls it.
 void RouteKeys();
 

@@ -2,7 +2,7 @@
 // as the windowing system delivers them, so Qt routes each to the widget
 // under the pointer; clicks and keys are QTest events on the widget that
 // would receive them.
-#include "Simulate.h"
+#include "Driver.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

@@ -7,7 +7,7 @@
 // Each call waits until the input it caused has been taken out of the queue
 // and handled, and until the messages that handling posted (a calendar's
 // click report) have been handled too.
-#include "Simulate.h"
+#include "Driver.h"
 
 #include <windowsx.h>
 
@@ -19,7 +19,7 @@
 using selvora::Text;
 using selvora::TextView;
 
-using namespace win32;
+using namespace vclwin32;
 
 namespace vcltest {
 
