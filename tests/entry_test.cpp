@@ -81,7 +81,8 @@ TEST(Entry, WithoutAGraphicalSessionSaysSoInOneLineAndEndsWithOne) {
   const NoScreenRow rows[] = {
       {"NoDisplayVariable", {}, "DISPLAY"},
       {"DisplayWithoutAServer", {"DISPLAY=:4711"}, "DISPLAY=:4711"},
-      {"WaylandWithoutACompositor", {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=no-compositor-here"},
+      {"WaylandWithoutACompositor",
+       {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=no-compositor-here"},
        "WAYLAND_DISPLAY=no-compositor-here"},
   };
   for (const NoScreenRow& row : rows) {

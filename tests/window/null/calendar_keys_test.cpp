@@ -15,9 +15,9 @@ TEST_F(WindowTest, FocusedCalendarMovesItsDateByTheSharedRule) {
     TDate date;
   };
   const Row rows[] = {
-      {"Left", Key::Left, {2012, 1, 9}},     {"Down", Key::Down, {2012, 1, 16}},
-      {"End", Key::End, {2012, 1, 31}},      {"PageDown", Key::PageDown, {2012, 2, 29}},
-      {"Home", Key::Home, {2012, 2, 1}},     {"Up", Key::Up, {2012, 1, 25}},
+      {"Left", Key::Left, {2012, 1, 9}},       {"Down", Key::Down, {2012, 1, 16}},
+      {"End", Key::End, {2012, 1, 31}},        {"PageDown", Key::PageDown, {2012, 2, 29}},
+      {"Home", Key::Home, {2012, 2, 1}},       {"Up", Key::Up, {2012, 1, 25}},
       {"PageUp", Key::PageUp, {2011, 12, 25}}, {"Right", Key::Right, {2011, 12, 26}},
   };
   MoveOnto(*form->Edit1);
