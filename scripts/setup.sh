@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Selvora needs, once; later runs only check.
 #   scripts/setup.sh run    what building and starting the program, and
-#                           packing it as a .deb (cpack), needs
+#                           building its Debian package (dpkg-buildpackage), needs
 #   scripts/setup.sh test   that, plus everything the tests use
 set -euo pipefail
 . "$(dirname "$0")/lib/packages.sh"
@@ -10,7 +10,7 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland
   libsqlite3-dev libxcb1-dev zlib1g-dev fonts-wine
-  dpkg-dev file
+  dpkg-dev debhelper
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev sqlite3

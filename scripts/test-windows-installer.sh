@@ -24,16 +24,21 @@
 #     time-stamped by a throwaway time-stamp authority on 127.0.0.1
 #     (openssl ts behind scripts/lib/tsa.py), selvora.exe and the MSI carry
 #     signatures and time stamps that `osslsigncode verify` accepts against
-#     those certificates; the first build signs with a PKCS#12 file, the
-#     rebuild with the same key on a software PKCS#11 token (softhsm2)
-#     (scripts/lib/signing-fixtures.sh);
+#     those certificates; the first build signs with a PKCS#12 file and
+#     Debian 12's own osslsigncode 2.5-4 (fetched with apt-get download into
+#     build/ when the installed one is another version), the rebuild with the
+#     same key on a software PKCS#11 token (softhsm2) and the installed
+#     osslsigncode (scripts/lib/signing-fixtures.sh);
 #   - the MSI as Windows Installer and the shell read it
 #     (scripts/lib/msi-checks.sh): the summary's language is the product's
 #     (German), the File table carries the executable's version, the launch
 #     condition asks for 64-bit Windows 8.1, which a prefix posing as
-#     Windows 7 meets with a refusal, the entry's links, the icon's eight
-#     sizes, the executable's resources all German, its manifest's version
-#     the product's, and it imports only DLLs every Windows has;
+#     Windows 7 meets with a refusal and its German message, the entry's
+#     links and install location, the forecasts' key as its component's key
+#     path, no file hash for the versioned selvora.exe, the licence notices
+#     (Lizenzen.txt) installed beside it, the icon's eight sizes, the
+#     executable's resources all German, its manifest's version the
+#     product's, and it imports only DLLs every Windows has;
 #   - a rebuild of the same version installed over the first replaces it:
 #     one entry under installed programs, the new build's product code and
 #     file, and the forecast saved before is still there.
@@ -58,6 +63,7 @@ msi=${1:-}
 exe=
 if [[ "$msi" != *.msi ]]; then exe=$msi msi=; fi
 signing=
+old_signer=
 TSA_PID=
 end_signing() {
   tsa_stop
@@ -71,8 +77,12 @@ if [ -z "$msi" ]; then
   if check "openssl makes throwaway code-signing and time-stamping certificates" signing_certificates "$signing" &&
     check "a time-stamp authority (openssl ts) answers on 127.0.0.1" tsa_start "$signing"; then
     echo "time-stamp authority: $TSA_URL"
-    msi=$(SELVORA_SIGN_PFX=$signing/cert.pfx SELVORA_SIGN_PASSWORD=wegwerf SELVORA_SIGN_TIMESTAMP=$TSA_URL \
-      scripts/package-windows.sh ${exe:+"$exe"} | tail -n1)
+    old_signer=$(osslsigncode_of_debian12 "$PWD/build/osslsigncode-$OSSLSIGNCODE_DEBIAN12")
+    check "Debian 12's own osslsigncode $OSSLSIGNCODE_DEBIAN12 is at hand (${old_signer:-none}, version $(osslsigncode_version "${old_signer:-false}"))" \
+      '[ "$(osslsigncode_version "${old_signer:-false}")" = "${OSSLSIGNCODE_DEBIAN12%-*}" ]'
+    echo "the installed osslsigncode: $(osslsigncode_version osslsigncode)"
+    msi=$(SELVORA_OSSLSIGNCODE=${old_signer:-osslsigncode-missing} SELVORA_SIGN_PFX=$signing/cert.pfx \
+      SELVORA_SIGN_PASSWORD=wegwerf SELVORA_SIGN_TIMESTAMP=$TSA_URL scripts/package-windows.sh ${exe:+"$exe"} | tail -n1)
   fi
 fi
 if ! check "scripts/package-windows.sh builds the installer" '[ -f "$msi" ]'; then
@@ -96,10 +106,13 @@ first_msi=$work/first.msi
 cp "$msi" "$first_msi"
 
 # --- Signatures -------------------------------------------------------------------
-verified() { signature_verified "$1" "$signing" "$work/verify.log"; }
+# verified FILE [OSSLSIGNCODE]: checked by the installed osslsigncode, or the one named.
+verified() { signature_verified "$1" "$signing" "$work/verify.log" "${2:-osslsigncode}"; }
 if [ -n "$signing" ]; then
-  check "selvora.exe as packaged carries a valid, time-stamped signature (osslsigncode verify)" verified build/windows-package/selvora.exe
-  check "the MSI carries a valid, time-stamped signature (osslsigncode verify)" verified "$msi"
+  check "signed by osslsigncode $OSSLSIGNCODE_DEBIAN12, selvora.exe as packaged carries a valid, time-stamped signature (verified by both versions)" \
+    'verified build/windows-package/selvora.exe "$old_signer" && verified build/windows-package/selvora.exe'
+  check "signed by osslsigncode $OSSLSIGNCODE_DEBIAN12, the MSI carries a valid, time-stamped signature (verified by both versions)" \
+    'verified "$msi" "$old_signer" && verified "$msi"'
   grep -E "^(Timestamp time|Timestamp Server Signature verification):" "$work/verify.log" | sed 's/^/  /'
 fi
 
@@ -113,6 +126,19 @@ check "installing replaces any installed build up to this version, the same one 
 launch_condition='Installed OR VersionNT64 >= 603'
 check "a launch condition asks for 64-bit Windows 8.1 or later ($launch_condition)" \
   msi_launch_condition "$msi" "$launch_condition"
+refusal=$(msi_launch_message "$msi" "$launch_condition")
+check "and refuses in German: '$refusal'" '[ "$refusal" = "Selvora braucht Windows 8.1 oder neuer (64 Bit)." ]'
+check "the forecasts' key is the key path of its component (no empty key path)" \
+  msi_component_keyed_by_registry "$msi" ForecastKey
+check "no file hash for a file with a version (selvora.exe), one for each without (Lizenzen.txt)" \
+  msi_no_hash_for_versioned_files "$msi"
+check "ARPINSTALLLOCATION is set to the installation folder after CostFinalize" msi_sets_install_location "$msi"
+check "the licence notices Lizenzen.txt go into the program's folder, with selvora.exe" \
+  msi_file_in "$msi" Lizenzen.txt Program
+notices=packaging/windows/Lizenzen.txt
+check "the licence notices carry the licences of zlib, winpthreads and the mingw-w64 run-time" \
+  'grep -q "^2\. zlib$" "$notices" && grep -q "^3\. winpthreads" "$notices" && grep -q "^4\. The mingw-w64 runtime$" "$notices" &&
+   grep -q "Jean-loup Gailly" "$notices" && grep -q "Lockless Inc" "$notices"'
 check "the entry's links: ARPURLINFOABOUT $(msi_property "$msi" ARPURLINFOABOUT), ARPHELPLINK $(msi_property "$msi" ARPHELPLINK)" \
   '[ "$(msi_property "$msi" ARPURLINFOABOUT)" = "$(product_define SELVORA_HOMEPAGE)" ] && [ "$(msi_property "$msi" ARPHELPLINK)" = "$(product_define SELVORA_SUPPORT)" ]'
 check "the program icon holds 16, 20, 24, 32, 40, 48, 64 and 256 pixels ($(ico_sizes resources/selvora.ico))" \
@@ -132,7 +158,7 @@ msiinfo export "$msi" MsiLockPermissionsEx >"$work/permissions.idt" 2>/dev/null
 registry_row=$(awk -F'\t' '$1 == "ForecastKey" { print $2 "|" $3 "|" $4 "|" $5 "|" $6 }' "$work/registry.idt" | tr -d '\r')
 component_attributes=$(awk -F'\t' '$1 == "ForecastKey" { print $4 }' "$work/component.idt" | tr -d '\r')
 check "the MSI creates HKLM\\SOFTWARE\\DERIVIDIDE ($registry_row) in a permanent 32-bit component (attributes $component_attributes): removal leaves it" \
-  '[ "$registry_row" = "2|SOFTWARE\\DERIVIDIDE|+||ForecastKey" ] && [ "$component_attributes" = 16 ]'
+  '[ "$registry_row" = "2|SOFTWARE\\DERIVIDIDE|+||ForecastKey" ] && [ $((component_attributes & 16)) -eq 16 ] && [ $((component_attributes & 256)) -eq 0 ]'
 sddl=$(awk -F'\t' '$2 == "ForecastKey" && $3 == "Registry" { print $4 }' "$work/permissions.idt" | tr -d '\r')
 echo "permission table: ForecastKey $sddl"
 check "the MSI's permission table grants the Users group (S-1-5-32-545) read and set-value rights on the key, and keeps SYSTEM and the Administrators" \
@@ -163,7 +189,9 @@ drive=$WINEPREFIX/drive_c
 installed=$drive/Program\ Files/Selvora/selvora.exe
 msi_dos=Z:$(tr / '\\' <<<"$first_msi")
 # The launch condition at work: a prefix that says it is Windows 7 (NT 6.1)
-# is refused, and nothing is installed.
+# is refused, and nothing is installed; with a dialog, Windows Installer
+# shows the condition's German message (checked in the table above). A new
+# Wine prefix says Windows 7 too: hence winecfg /v win10 below.
 "$WINE64" winecfg -v win7 >/dev/null 2>&1
 check "on Windows 7 (Wine posing as it) msiexec /i refuses, and installs nothing" \
   '! "$WINE64" msiexec /i "$msi_dos" /qn && [ ! -e "$installed" ]'
@@ -171,6 +199,8 @@ check "on Windows 7 (Wine posing as it) msiexec /i refuses, and installs nothing
 check "msiexec /i installs silently" "$WINE64" msiexec /i "$msi_dos" /qn
 check "selvora.exe is in Program Files\\Selvora, the file that was packaged" \
   cmp -s "$installed" build/windows-package/selvora.exe
+check "the licence notices Lizenzen.txt lie beside it, the file that was packaged" \
+  cmp -s "$(dirname "$installed")/Lizenzen.txt" build/windows-package/Lizenzen.txt
 check "the installer created the forecasts' key in the 32-bit view, and not in the 64-bit view" \
   '"$WINE64" reg query "$WF_KEY" /reg:32 >/dev/null 2>&1 && ! "$WINE64" reg query "$WF_KEY" /reg:64 >/dev/null 2>&1'
 security_tool=$PWD/build/windows-outside/key_security.exe
@@ -211,6 +241,8 @@ product_code=$(sed -nE 's/.*\\Uninstall\\(\{[0-9A-Fa-f-]+\})\|.*/\1/p' <<<"$entr
 echo "uninstall entry: $product_code"
 check "an entry under installed programs: Selvora, $(entry_value Publisher), $(entry_value DisplayVersion), removed by '$(entry_value UninstallString)'" \
   '[ -n "$product_code" ] && [ "$(entry_value Publisher)" = "$publisher" ] && [ "$(entry_value DisplayVersion)" = "$version" ] && [[ "$(entry_value UninstallString)" == *"/X$product_code"* ]]'
+check "the entry names the folder the program is installed in ($(entry_value InstallLocation))" \
+  '[ "$(entry_value InstallLocation)" = "C:\\Program Files\\Selvora\\" ]'
 
 # --- Use --------------------------------------------------------------------------
 # `start` waits when the shell shows a box ("Datei nicht gefunden" for a
@@ -229,7 +261,8 @@ saved=$(wf_stored)
 wine_stop  # the program ends with the prefix's processes; its registry is written out
 
 # --- A rebuild of the same version, installed over the first ------------------------
-# Signed now with the same key on a PKCS#11 token, and time-stamped again.
+# Signed now with the same key on a PKCS#11 token and the installed
+# osslsigncode, and time-stamped again.
 rebuilt=
 if [ -n "$signing" ]; then
   if check "the signing key goes onto a software PKCS#11 token (softhsm2)" signing_token "$signing"; then
@@ -237,7 +270,7 @@ if [ -n "$signing" ]; then
       SELVORA_SIGN_CERT=$signing/cert.pem SELVORA_SIGN_PIN=1234 SELVORA_SIGN_TIMESTAMP=$TSA_URL \
       scripts/package-windows.sh ${exe:+"$exe"} | tail -n1)
   fi
-  check "the rebuild, signed through PKCS#11, carries valid, time-stamped signatures on selvora.exe and the MSI" \
+  check "the rebuild, signed through PKCS#11 by the installed osslsigncode $(osslsigncode_version osslsigncode), carries valid, time-stamped signatures on selvora.exe and the MSI" \
     '[ -f "$rebuilt" ] && verified build/windows-package/selvora.exe && verified "$rebuilt"'
 fi
 if [ -n "$rebuilt" ]; then

@@ -16,6 +16,9 @@
 #                                 signature with a time stamp keeps verifying
 #                                 after the certificate expires; without one it
 #                                 is valid only while the certificate is.
+#     SELVORA_OSSLSIGNCODE        the osslsigncode to sign with (default: the
+#                                 one on PATH); Debian 12's own 2.5 and later
+#                                 ones all work.
 # The PKCS#11 path needs OpenSSL's pkcs11 engine (Debian package
 # libengine-pkcs11-openssl).
 
@@ -24,7 +27,8 @@
 authenticode_config_check() {
   local pfx=${SELVORA_SIGN_PFX:-} module=${SELVORA_SIGN_PKCS11_MODULE:-}
   [ -z "$pfx$module" ] && return 0
-  command -v osslsigncode >/dev/null || { echo "signing needs osslsigncode" >&2; return 1; }
+  command -v "${SELVORA_OSSLSIGNCODE:-osslsigncode}" >/dev/null ||
+    { echo "signing needs osslsigncode (${SELVORA_OSSLSIGNCODE:-osslsigncode} is not there)" >&2; return 1; }
   if [ -n "$pfx" ] && [ -n "$module" ]; then
     echo "SELVORA_SIGN_PFX and SELVORA_SIGN_PKCS11_MODULE are two keys: set one" >&2
     return 1
@@ -58,7 +62,10 @@ authenticode_sign() {
   fi
   [ -z "${SELVORA_SIGN_TIMESTAMP:-}" ] || stamp=(-ts "$SELVORA_SIGN_TIMESTAMP")
   rm -f "$file.signed"
-  osslsigncode sign "${key[@]}" ${secret:+-readpass -} -h sha256 -n "$description" "${stamp[@]}" \
-    -in "$file" -out "$file.signed" <<<"$secret" >&2 || { rm -f "$file.signed"; return 1; }
+  # The secret is read from standard input by its file name: Debian 12's
+  # osslsigncode 2.5 takes no "-" for it.
+  "${SELVORA_OSSLSIGNCODE:-osslsigncode}" sign "${key[@]}" ${secret:+-readpass /dev/stdin} -h sha256 \
+    -n "$description" "${stamp[@]}" -in "$file" -out "$file.signed" <<<"$secret" >&2 ||
+    { rm -f "$file.signed"; return 1; }
   mv "$file.signed" "$file"
 }

@@ -44,8 +44,27 @@ deb_debug_symbols_for() {
     { echo "  Build-Ids: '$(dpkg-deb -f "$ddeb" Build-Ids)', the binary's: $id"; return 1; }
 }
 
-# deb_same_bytes A B: two packages made from the same build are the same
-# bytes (nothing of the moment of packing, such as a date, gets in).
+# deb_same_bytes A B: two packages built from the same sources are the same
+# bytes (nothing of the moment of building, such as a date, and nothing of
+# the folder built in, such as a path, gets in). Where they differ, says how
+# (diffoscope, when installed, shows in which file).
 deb_same_bytes() {
-  cmp -s "$1" "$2" || { echo "  $(basename "$1") differs between two runs of cpack"; return 1; }
+  cmp -s "$1" "$2" && return 0
+  echo "  $(basename "$1") differs between the two builds"
+  if command -v diffoscope >/dev/null; then diffoscope --text - "$1" "$2" 2>/dev/null | head -n 40; fi
+  return 1
+}
+
+# deb_releases_match CHANGELOG METAINFO: the AppStream metainfo's releases
+# are the Debian changelog's entries, newest first: the same versions with
+# the same days.
+deb_releases_match() {
+  local changelog=$1 metainfo=$2 from_changelog from_metainfo
+  from_changelog=$(dpkg-parsechangelog -l "$changelog" --all --format rfc822 |
+    awk '/^Version: / { v = $2 } /^Date: / { sub(/^Date: /, ""); print v " " $0 }' |
+    while read -r v d; do echo "$v $(date -u -d "$d" +%F)"; done)
+  from_metainfo=$(grep -o '<release [^>]*>' "$metainfo" |
+    sed -E 's/.*version="([^"]*)".*date="([^"]*)".*/\1 \2/')
+  [ -n "$from_changelog" ] && [ "$from_changelog" = "$from_metainfo" ] ||
+    { echo "  debian/changelog: $(tr '\n' ';' <<<"$from_changelog") metainfo: $(tr '\n' ';' <<<"$from_metainfo")"; return 1; }
 }

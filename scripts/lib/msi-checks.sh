@@ -78,3 +78,50 @@ exe_manifest_version() {
   wrestool -x --raw --type=24 "$1" | tr -d '\r' |
     sed -nE 's/.*<assemblyIdentity type="win32" name="Selvora" version="([^"]*)".*/\1/p'
 }
+
+# msi_component_keyed_by_registry MSI COMPONENT: the component's key path is
+# a row of the Registry table (attribute msidbComponentAttributesRegistryKeyPath,
+# 4), never empty, so Windows Installer can tell whether it is installed.
+msi_component_keyed_by_registry() {
+  local row key_path attributes
+  row=$(msi_table "$1" Component | awk -F'\t' -v c="$2" '$1 == c { print $4 "|" $6 }')
+  attributes=${row%%|*} key_path=${row#*|}
+  [ -n "$row" ] && [ -n "$key_path" ] && [ $((attributes & 4)) -eq 4 ] &&
+    msi_table "$1" Registry | awk -F'\t' -v k="$key_path" -v c="$2" '$1 == k && $6 == c { found = 1 } END { exit !found }' ||
+    { echo "  Component $2: attributes '$attributes', key path '$key_path'"; return 1; }
+}
+
+# msi_no_hash_for_versioned_files MSI: no file that carries a version has a
+# row in MsiFileHash (Windows Installer compares versioned files by their
+# version; the hash is for the others), and every unversioned file has one.
+msi_no_hash_for_versioned_files() {
+  local hashed wrong
+  hashed=$(msi_table "$1" MsiFileHash | cut -f1)
+  wrong=$(msi_table "$1" File | awk -F'\t' -v hashed="$hashed" '
+    BEGIN { n = split(hashed, h, "\n"); for (i = 1; i <= n; i++) has[h[i]] = 1 }
+    ($5 != "") == ($1 in has) { print "  " $1 " (version \"" $5 "\")" (($1 in has) ? " has a hash" : " has none") }')
+  [ -z "$wrong" ] || { echo "$wrong"; return 1; }
+}
+
+# msi_sets_install_location MSI: a custom action sets ARPINSTALLLOCATION to
+# the installation folder (type 51, a property set from formatted text) once
+# the folders are resolved (after CostFinalize) and before the product is
+# registered, so the entry under installed programs names the folder.
+msi_sets_install_location() {
+  local action at cost register
+  action=$(msi_table "$1" CustomAction | awk -F'\t' '$2 == 51 && $3 == "ARPINSTALLLOCATION" && $4 == "[INSTALLDIR]" { print $1 }')
+  at=$(msi_table "$1" InstallExecuteSequence | awk -F'\t' -v a="$action" '$1 == a { print $3 }')
+  cost=$(msi_table "$1" InstallExecuteSequence | awk -F'\t' '$1 == "CostFinalize" { print $3 }')
+  register=$(msi_table "$1" InstallExecuteSequence | awk -F'\t' '$1 == "RegisterProduct" { print $3 }')
+  [ -n "$action" ] && [ -n "$at" ] && [ "$at" -gt "$cost" ] && [ "$at" -lt "$register" ] ||
+    { echo "  custom action '$action' at '$at' (CostFinalize $cost, RegisterProduct $register)"; return 1; }
+}
+
+# msi_launch_message MSI CONDITION: the message the launch condition refuses with.
+msi_launch_message() { msi_table "$1" LaunchCondition | awk -F'\t' -v c="$2" '$1 == c { print $2 }'; }
+
+# msi_file_in MSI NAME COMPONENT: the File table installs NAME in COMPONENT.
+msi_file_in() {
+  msi_table "$1" File | awk -F'\t' -v n="$2" -v c="$3" '$3 == n && $2 == c { found = 1 } END { exit !found }' ||
+    { echo "  File table:"; msi_table "$1" File | sed 's/^/    /'; return 1; }
+}

@@ -1,8 +1,9 @@
 # Throwaway keys for the installer leg's signatures, made in a private folder
 # at test time and gone with it: a code-signing certificate (as a PKCS#12
 # file and on a software PKCS#11 token) and a local time-stamp authority on
-# the loopback interface. Source it; needs openssl, softhsm2,
-# libengine-pkcs11-openssl and python3.
+# the loopback interface; and Debian 12's own osslsigncode, to sign with it
+# too. Source it; needs openssl, softhsm2, libengine-pkcs11-openssl and
+# python3.
 
 # signing_certificates DIR: DIR/cert.pem and key.pem (code signing, valid for
 # a day), DIR/cert.pfx (the same, password "wegwerf"), and DIR/tsa.pem,
@@ -70,14 +71,41 @@ tsa_stop() {
   TSA_PID=
 }
 
-# signature_verified FILE DIR LOG: osslsigncode accepts FILE's signature,
-# made with DIR's code-signing certificate (trusted for this check only: the
-# chain to a real root is not what is tested here), and its time stamp,
-# made by DIR's authority. LOG keeps osslsigncode's words.
+# signature_verified FILE DIR LOG [OSSLSIGNCODE]: osslsigncode (the one on
+# PATH, or the one named) accepts FILE's signature, made with DIR's
+# code-signing certificate (trusted for this check only: the chain to a real
+# root is not what is tested here), and its time stamp, made by DIR's
+# authority (2.5 names the authority as the stamp's issuer, later ones as the
+# subject of its certificate). LOG keeps osslsigncode's words.
 signature_verified() {
-  local file=$1 dir=$2 log=$3
-  osslsigncode verify -in "$file" -CAfile "$dir/cert.pem" -TSA-CAfile "$dir/tsa.pem" >"$log" 2>&1 &&
+  local file=$1 dir=$2 log=$3 program=${4:-osslsigncode}
+  "$program" verify -in "$file" -CAfile "$dir/cert.pem" -TSA-CAfile "$dir/tsa.pem" >"$log" 2>&1 &&
     grep -q "Subject: /CN=Selvora Testsignatur" "$log" &&
-    grep -q "Subject: /CN=Selvora Testzeitstempel" "$log" &&
+    grep -qE "(Subject|Issuer) *: /CN=Selvora Testzeitstempel" "$log" &&
     grep -qi "^Timestamp Server Signature verification: ok" "$log"
 }
+
+# osslsigncode_of_debian12 DIR: prints the path of an osslsigncode 2.5-4,
+# Debian 12's own release: the installed one when it is that version,
+# otherwise the package's program, fetched with apt-get download and unpacked
+# into DIR once (later calls find it there). It runs with the installed
+# libraries (OpenSSL 3, libcurl 4), which both versions take. Returns 1 with
+# apt's words on stderr when the package cannot be had.
+OSSLSIGNCODE_DEBIAN12=2.5-4
+osslsigncode_of_debian12() {
+  local dir=$1 program=$1/usr/bin/osslsigncode
+  if [ "$(dpkg-query -W -f='${Version}' osslsigncode 2>/dev/null)" = "$OSSLSIGNCODE_DEBIAN12" ]; then
+    command -v osslsigncode
+    return
+  fi
+  if [ ! -x "$program" ]; then
+    rm -rf "$dir" && mkdir -p "$dir" || return 1
+    (cd "$dir" && apt-get download -q "osslsigncode=$OSSLSIGNCODE_DEBIAN12" >download.log 2>&1) &&
+      dpkg-deb -x "$dir"/osslsigncode_*.deb "$dir" ||
+      { cat "$dir/download.log" >&2; return 1; }
+  fi
+  echo "$program"
+}
+
+# osslsigncode_version PROGRAM: the version the program says it is ("2.5").
+osslsigncode_version() { "$1" --version 2>/dev/null | sed -n '1s/^osslsigncode \([^,]*\),.*/\1/p'; }
