@@ -161,9 +161,10 @@ class TBitBtn final : public TControl {
 // Single-date month calendar: one month, today marked, first day of the week
 // from the user's locale. Today is the day Date() gives when the calendar is
 // made, shown, clicked or moved to another date, so a window left open over
-// midnight marks the new day. Navigating to another month moves the selection to
-// the same day there (the last day of a shorter month, never outside the
-// limits), so the selected date is always in the month the user sees.
+// midnight marks the new day. Navigating to another month moves the
+// selection to the same day there (the last day of a shorter month, never
+// outside the limits), so the selected date is always in the month the user
+// sees.
 // OnClick runs after every click anywhere in it, navigation included, once the
 // click has done its work, so the handler sees the date it selected. Where
 // the platform's control needs more room than the design gives it, it keeps

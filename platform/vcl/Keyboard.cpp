@@ -1,9 +1,10 @@
 // The window's keyboard rules, the same on every backend: which keys and
 // modifiers the layer takes, the tab order, the keyboard path to a date
 // field's calendar, Enter on a button, where the focus goes when its element
-// is hidden or disabled, and the calendar's selection following the month it
-// shows. The drivers report
-// keys in the layer's own codes (Driver.h) and do what they are told.
+// is hidden or disabled, the calendar's selection following the month it
+// shows, and a calendar's own keys where its platform has none. The
+// backends report keys in the layer's own codes (Events.h) and do what they
+// are told.
 #include <algorithm>
 #include <vector>
 

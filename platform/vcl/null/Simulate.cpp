@@ -1,6 +1,6 @@
 // Test input over the in-memory backend: each call does at once what the
 // platforms' input does, through the same shared entry points the native
-// event paths reach (Driver.h): a move goes to the topmost visible element
+// event paths reach (Events.h): a move goes to the topmost visible element
 // under the pointer or to the bare form, keys go to the shared part first,
 // then to the focused element's own keys.
 #include <algorithm>

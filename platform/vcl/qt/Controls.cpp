@@ -46,7 +46,7 @@ W* Placed(W* element, const TControl& control) {
 }
 
 // Turns the key presses meant for a form into the layer's own keys
-// (Driver.h) before any widget sees them: installed on the application, so
+// (Events.h) before any widget sees them: installed on the application, so
 // it sees a key before the focused widget and before Qt's own Tab handling.
 // Keys in a menu or a box, and keys the layer does not use, go on to Qt as
 // they are.
