@@ -95,11 +95,12 @@ python3 scripts/lib/font_cache_state.py 2>/dev/null || echo "fontconfig: state u
 echo "fonts fontconfig knows: $(fc-list 2>/dev/null | wc -l)"
 
 # startup_instructions PLATFORM: instructions of one start of each program to
-# its first paint (callgrind, all threads), and their ratio as a row.
+# its first paint (callgrind, all threads), and their ratio as a row, held
+# against 1.15.
 startup_instructions() {
   local platform=$1 p n counts=()
   if ! command -v valgrind >/dev/null; then
-    row "instructions selvora/bare ($platform)" "none set" "valgrind missing" "-"
+    row "instructions selvora/bare ($platform)" "<= 1.15" "valgrind missing" "MISSES"
     return
   fi
   for p in selvora bare; do
@@ -108,33 +109,37 @@ startup_instructions() {
     counts+=("${n:-0}")
   done
   echo "instructions to the first paint ($platform, callgrind): selvora ${counts[0]}, bare ${counts[1]}"
-  row "instructions selvora/bare ($platform)" "none set" \
-    "$(awk -v s="${counts[0]}" -v b="${counts[1]}" 'BEGIN { if (s > 0 && b > 0) printf "%.3f (%.1f M / %.1f M)", s / b, s / 1e6, b / 1e6; else print "failed to run" }')" "-"
+  row "instructions selvora/bare ($platform)" "<= 1.15" \
+    "$(awk -v s="${counts[0]}" -v b="${counts[1]}" 'BEGIN { if (s > 0 && b > 0) printf "%.3f (%.1f M / %.1f M)", s / b, s / 1e6, b / 1e6; else print "failed to run" }')" \
+    "$(verdict "$(awk -v s="${counts[0]}" -v b="${counts[1]}" 'BEGIN { print (s > 0 && b > 0 && s / b <= 1.15) }')")"
 }
 # --- end of the machine ------------------------------------------------------------
 
 # --- Start-up ------------------------------------------------------------------
+# startup PLATFORM TIME_GOAL: time and memory (goal 1.10) against the bare window.
 startup() {
-  local platform=$1 out
+  local platform=$1 time_goal=$2 out
   echo
   echo "=== start-up, $platform: $startup_runs alternating runs each ==="
   out=$("$bin/bench_spawn" --runs "$startup_runs" --warmup 3 selvora="$bin/bench_startup_selvora" \
     bare="$bin/bench_startup_bare") || {
     echo "$out"
-    row "start-up time selvora/bare ($platform)" "<= 1.15" "failed to run" "MISSES"
+    row "start-up time selvora/bare ($platform)" "<= $time_goal" "failed to run" "MISSES"
     return
   }
   echo "$out"
-  startup_rows "start-up" "$platform" "$out" ""
+  startup_rows "start-up" "$platform" "$out" "" selvora bare "$time_goal" 1.10
 }
 
-# startup_rows PREFIX PLATFORM OUTPUT MEMORY_NOTE [A [B [GOAL]]]
+# startup_rows PREFIX PLATFORM OUTPUT MEMORY_NOTE [A [B [GOAL [MEMORY_GOAL]]]]
 #   The time and memory rows of the comparison A/B (selvora/bare unless
 #   given) from bench_spawn's OUTPUT ("PREFIX time A/B (PLATFORM)", goal
-#   GOAL each, 1.15 unless given; "none" makes rows without a verdict); a
-#   ratio that is missing shows as "failed" and misses.
+#   GOAL, 1.15 unless given, and MEMORY_GOAL, GOAL unless given; "none"
+#   makes rows without a verdict); a ratio that is missing shows as "failed"
+#   and misses.
 startup_rows() {
   local prefix=$1 platform=$2 out=$3 note=$4 a=${5:-selvora} b=${6:-bare} goal=${7:-1.15} ratio ra rb t m
+  local memory_goal=${8:-$goal}
   ratio=$(grep "^ratio $a/$b " <<<"$out")
   ra=$(grep "^result $a " <<<"$out")
   rb=$(grep "^result $b " <<<"$out")
@@ -142,7 +147,7 @@ startup_rows() {
   m=$(field rss_median "$ratio")
   ratio_row "$prefix time $a/$b ($platform)" "$goal" "$t" \
     "($(field time_median_ms "$ra") / $(field time_median_ms "$rb") ms; min $(field time_min "$ratio"), CPU $(field cpu_median "$ratio"): user $(field user_median "$ratio"), system $(field system_median "$ratio"))"
-  ratio_row "$prefix memory $a/$b ($platform)" "$goal" "$m" \
+  ratio_row "$prefix memory $a/$b ($platform)" "$memory_goal" "$m" \
     "($(field rss_median_mib "$ra") / $(field rss_median_mib "$rb") MiB$note)"
 }
 
@@ -172,7 +177,7 @@ first_hover() {
     "$(verdict "$(awk -v t="${median:-NaN}" 'BEGIN { print (t != "NaN" && t + 0 <= 16.7) }')")"
 }
 
-QT_QPA_PLATFORM=offscreen startup offscreen
+QT_QPA_PLATFORM=offscreen startup offscreen 1.15
 QT_QPA_PLATFORM=offscreen startup_instructions offscreen  # machine block above
 QT_QPA_PLATFORM=offscreen first_hover offscreen 300 "after idle"
 QT_QPA_PLATFORM=offscreen first_hover offscreen 0 "before idle"
@@ -183,7 +188,7 @@ if ! start_xvfb "$WORK" 1024x768x24; then
   exit 1
 fi
 display=$DISPLAY
-DISPLAY=$display QT_QPA_PLATFORM=xcb startup Xvfb
+DISPLAY=$display QT_QPA_PLATFORM=xcb startup Xvfb 1.10
 DISPLAY=$display QT_QPA_PLATFORM=xcb startup_instructions Xvfb  # machine block above
 DISPLAY=$display QT_QPA_PLATFORM=xcb first_hover Xvfb 300 "after idle"
 DISPLAY=$display QT_QPA_PLATFORM=xcb first_hover Xvfb 0 "before idle"

@@ -110,7 +110,8 @@ void TForm1::CreateElements() {
 }
 
 // Names a screen reader reads. Score labels read as their row ("Liebe: 5");
-// pictures say what they show; fields say what belongs in them.
+// pictures say what they show; fields say what belongs in them. The button
+// reads its caption.
 void TForm1::DescribeForScreenReaders() {
   for (const selvora::Category& c : selvora::kCategories) {
     Label[c.scoreLabel]->SetAccessibleLabel(Text(c.caption) + u' ', selvora::kPlaceholder, u"noch kein Wert");
@@ -131,7 +132,6 @@ void TForm1::DescribeForScreenReaders() {
   Edit3->SetAccessibleName(u"Vorhersage für Monat");
   MonthCalendar1->SetAccessibleName(u"Kalender: Ihr Geburtsdatum");
   MonthCalendar2->SetAccessibleName(u"Kalender: Vorhersage für Monat");
-  BitBtn1->SetAccessibleName(u"Ihre Selvora berechnen");
 }
 
 void TForm1::WireEvents() {

@@ -140,7 +140,8 @@ class TEdit final : public TControl {
   bool readOnly_ = false;
 };
 
-// Push button. The caption may hold "\r\n" for a second line.
+// Push button. The caption may hold "\r\n" for a second line; a screen
+// reader reads it as one, each line break a space.
 class TBitBtn final : public TControl {
  public:
   TBitBtn(TForm* owner, std::string name, TBounds bounds, selvora::TextView caption);

@@ -1,10 +1,10 @@
 // The form, its elements, the timer and the menu bar, the same on every
 // backend: what each one is (place, caption, boldness, flags) lives here and
 // the backend's widget only shows it (Driver.h). The rules of their own: a
-// label's row height and fit to its caption, its screen-reader text, the
-// artwork's names and the bitmap for a scale, a calendar's date, earliest day
-// and minimum size, a timer's rhythm, the menus' access keys, the first
-// show's place, today's mark on a calendar.
+// label's row height and fit to its caption, its screen-reader text and a
+// button's, the artwork's names and the bitmap for a scale, a calendar's
+// date, earliest day, minimum size and today's mark, a timer's rhythm, the
+// menus' access keys, the first show's place.
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
@@ -216,14 +216,35 @@ void TEdit::SetKeyboardCalendar(TMonthCalendar* calendar) { calendar_ = calendar
 
 // --- Button ----------------------------------------------------------------------
 
+namespace {
+
+// A screen reader reads a button's caption as one line: each line break
+// ("\r\n") is a space.
+Text SpokenCaption(TextView caption) {
+  Text spoken;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption.substr(i, 2) == u"\r\n") {
+      spoken += u' ';
+      ++i;
+    } else {
+      spoken += caption[i];
+    }
+  }
+  return spoken;
+}
+
+}  // namespace
+
 TBitBtn::TBitBtn(TForm* owner, std::string name, TBounds bounds, TextView caption)
     : TControl(owner, std::move(name), bounds), caption_(caption) {
   Attach(vcldriver::NewButton(*this));
+  SetAccessibleName(SpokenCaption(caption_));
 }
 
 void TBitBtn::SetCaption(TextView caption) {
   caption_ = ::Text(caption);
   vcldriver::SetButtonCaption(*this);
+  SetAccessibleName(SpokenCaption(caption_));
 }
 
 void TBitBtn::Click() {

@@ -25,24 +25,21 @@ import pyatspi
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "outside"))
 from design import Design  # noqa: E402
 
+DESIGN = Design()
 # Score captions in category order, as the score labels start their names.
-CAPTIONS = Design().captions
+CAPTIONS = DESIGN.captions
 
-# Named elements of the window: (role, name).
-NAMED = [
-    ("push button", "Ihre Selvora berechnen"),
-    ("text", "Ihr Geburtsdatum"),
-    ("text", "Ihr Vorname"),
-    ("text", "Vorhersage für Monat"),
-    ("table", "Kalender: Ihr Geburtsdatum"),
-    ("table", "Kalender: Vorhersage für Monat"),
-    ("filler", "Herz"),
-    ("filler", "Erwachsener und Kind in Hemd und Krawatte"),
-    ("filler", "Zwei Sprechblasen"),
-    ("filler", "Haus mit blauem Dach"),
-    ("filler", "Drei Ordner"),
-    ("filler", "Foto einer grünen Wiese"),
-    ("filler", "Uhr: die Vorhersage wird berechnet"),
+# The role Qt gives each kind of element.
+ROLES = {"Image": "filler", "Edit": "text", "MonthCalendar": "table", "BitBtn": "push button"}
+
+
+def role_of(element):
+    return next(role for kind, role in ROLES.items() if element.startswith(kind))
+
+
+# Named elements of the window: (role, name), the window's elements as the
+# design names them and the menu's entries.
+NAMED = sorted({(role_of(e), name) for e, name in DESIGN.names.items()}) + [
     ("menu item", "Programm"),
     ("menu item", "Über"),
     ("menu item", "Beenden"),
@@ -50,8 +47,9 @@ NAMED = [
     ("menu item", "Copyright"),
 ]
 
-BIRTH, NAME, MONTH, BUTTON = "Ihr Geburtsdatum", "Ihr Vorname", "Vorhersage für Monat", "Ihre Selvora berechnen"
-BIRTH_CALENDAR, MONTH_CALENDAR = "Kalender: Ihr Geburtsdatum", "Kalender: Vorhersage für Monat"
+N = DESIGN.names
+BIRTH, NAME, MONTH, BUTTON = N["Edit1"], N["Edit2"], N["Edit3"], N["BitBtn1"]
+BIRTH_CALENDAR, MONTH_CALENDAR, CLOCK = N["MonthCalendar1"], N["MonthCalendar2"], N["Image7"]
 
 passed = failed = 0
 
@@ -172,8 +170,8 @@ def run(program, log):
     for role, name in NAMED:
         check(f"{role} '{name}'", window.find(name, role) is not None)
     before = window.score_names()
-    expected = [f"{caption} noch kein Wert" for caption in CAPTIONS]
-    check("score labels read '<caption> noch kein Wert'", before == expected,
+    expected = DESIGN.score_names()
+    check(f"score labels read '<caption> {DESIGN.unset_score}'", before == expected,
           f"got {[n for n, e in zip(before, expected) if n != e]}")
     # Parts of the calendars and menus that a screen reader reaches only by
     # exploring; they come from Qt and are reported, not checked.
@@ -205,7 +203,7 @@ def run(program, log):
         (["Page_Down", "space"], lambda: month.match(window.text(MONTH) or ""),
          "Page_Down and space put the next month into the month field"),
         (["Tab"], lambda: window.focused() == BUTTON, "Tab reaches the button"),
-        (["space"], lambda: window.state("Uhr: die Vorhersage wird berechnet", pyatspi.STATE_SHOWING),
+        (["space"], lambda: window.state(CLOCK, pyatspi.STATE_SHOWING),
          "space on the button starts the reveal: the clock shows"),
     ]
     for keys, done, what in steps:

@@ -24,6 +24,16 @@ class Design:
         # The score labels in category order: (name, x, y).
         self.scores = [(row[4], row[5], row[6]) for row in self._d["categories"]]
         self.captions = [row[1] for row in self._d["categories"]]
+        # What a screen reader hears for each named element.
+        self.names = {e: d["name"] for e, d in self.elements.items() if "name" in d}
+        self.unset_score = self._d["names"]["unset_score"]
+
+    def score_names(self, scores=None):
+        """What a screen reader hears for the score labels in category order:
+        each caption with its score (a string of digits), or with the text for
+        no score yet."""
+        return [f"{caption} {self.unset_score if scores is None else digit}"
+                for caption, digit in zip(self.captions, scores or [None] * len(self.captions))]
 
     def rect(self, element):
         """An element's left, top, width, height."""

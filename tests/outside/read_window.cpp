@@ -3,6 +3,7 @@
 //
 //   read_window.exe PROGRAM.exe
 //   read_window.exe --serve PROGRAM.exe
+//   read_window.exe --names PROGRAM.exe
 //
 // Finds the visible top-level window with a menu bar that belongs to a
 // process whose executable file is PROGRAM.exe (letter case ignored) and
@@ -16,6 +17,13 @@
 // (under Wine without a virtual desktop, those of the X screen), the
 // children's positions in the window's client coordinates, all in physical
 // pixels; text with backslash, tab, CR and LF escaped as \\ \t \r \n.
+// With --names each child line has two more fields, as a screen reader
+// would hear the child window through Active Accessibility from another
+// process (its client object's name for itself, AccessibleObjectFromWindow
+// and get_accName):
+//
+//   child ... <text> <window handle, hex> <0x00000000, or the failure's HRESULT> <name>
+//
 // Exits 1 when no such window exists. With --serve it stays and prints one
 // such snapshot for every line it reads on its input, each followed by a line
 // "end" ("none" then "end" while there is no window), until its input ends:
@@ -25,7 +33,9 @@
 // Texts come through WM_GETTEXT, which the system carries across processes
 // (GetWindowTextW would return nothing for another process's edit field).
 #include <windows.h>
+#include <oleacc.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -104,12 +114,54 @@ std::wstring TextOf(HWND hwnd) {
   return text;
 }
 
-struct Listing {
-  HWND main;
+// Active Accessibility, loaded only for --names: the tool stays one file
+// built against the system's default libraries.
+struct Accessibility {
+  template <typename Function>
+  static Function Find(const wchar_t* library, const char* name) {
+    HMODULE module = LoadLibraryW(library);
+    FARPROC found = module != nullptr ? GetProcAddress(module, name) : nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+  }
+  decltype(&CoInitializeEx) startCom = Find<decltype(startCom)>(L"ole32.dll", "CoInitializeEx");
+  decltype(&AccessibleObjectFromWindow) fromWindow =
+      Find<decltype(fromWindow)>(L"oleacc.dll", "AccessibleObjectFromWindow");
+  decltype(&SysFreeString) freeString = Find<decltype(freeString)>(L"oleaut32.dll", "SysFreeString");
+
+  // The client object's name for itself; the result of asking.
+  HRESULT Name(HWND hwnd, std::wstring& name) const {
+    if (!startCom || !fromWindow || !freeString) return E_NOTIMPL;
+    IAccessible* object = nullptr;
+    HRESULT result = fromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                reinterpret_cast<void**>(&object));
+    if (FAILED(result)) return result;
+    if (object == nullptr) return E_POINTER;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    result = object->get_accName(self, &text);
+    if (result == S_OK && text != nullptr) name = text;
+    if (text != nullptr) freeString(text);
+    object->Release();
+    return result;
+  }
 };
 
+struct Listing {
+  HWND main;
+  const Accessibility* names;  // null: no names asked for
+};
+
+std::wstring Hex(unsigned long long value, int digits) {
+  wchar_t text[32];
+  swprintf(text, std::size(text), L"0x%0*llx", digits, value);
+  return text;
+}
+
 BOOL CALLBACK PrintChild(HWND hwnd, LPARAM param) {
-  HWND main = reinterpret_cast<Listing*>(param)->main;
+  const Listing& listing = *reinterpret_cast<Listing*>(param);
+  HWND main = listing.main;
   wchar_t cls[256] = {};
   GetClassNameW(hwnd, cls, static_cast<int>(std::size(cls)));
   RECT r{};
@@ -118,12 +170,19 @@ BOOL CALLBACK PrintChild(HWND hwnd, LPARAM param) {
   Write(L"child\t" + std::wstring(cls) + L"\t" + std::to_wstring(r.left) + L"\t" + std::to_wstring(r.top) + L"\t" +
         std::to_wstring(r.right - r.left) + L"\t" + std::to_wstring(r.bottom - r.top) + L"\t" +
         (IsWindowVisible(hwnd) ? L"1" : L"0") + L"\t" + (IsWindowEnabled(hwnd) ? L"1" : L"0") + L"\t" +
-        Escaped(TextOf(hwnd)) + L"\n");
+        Escaped(TextOf(hwnd)));
+  if (listing.names != nullptr) {
+    std::wstring name;
+    const HRESULT result = listing.names->Name(hwnd, name);
+    Write(L"\t" + Hex(reinterpret_cast<UINT_PTR>(hwnd), 1) + L"\t" + Hex(static_cast<unsigned long>(result), 8) +
+          L"\t" + Escaped(name));
+  }
+  Write(L"\n");
   return TRUE;
 }
 
 // Prints one snapshot; false when there is no window.
-bool Snapshot(const std::wstring& exe) {
+bool Snapshot(const std::wstring& exe, const Accessibility* names = nullptr) {
   Search search{Lower(exe)};
   EnumWindows(FindMain, reinterpret_cast<LPARAM>(&search));
   if (!search.found) return false;
@@ -138,7 +197,7 @@ bool Snapshot(const std::wstring& exe) {
   Write(L"window\t" + std::to_wstring(client.right) + L"\t" + std::to_wstring(client.bottom) + L"\t" +
         std::to_wstring(dpi) + L"\t" + std::to_wstring(origin.x) + L"\t" + std::to_wstring(origin.y) + L"\n");
   Write(L"process\t" + Escaped(ProcessPath(search.found)) + L"\n");
-  Listing listing{search.found};
+  Listing listing{search.found, names};
   EnumChildWindows(search.found, PrintChild, reinterpret_cast<LPARAM>(&listing));
   return true;
 }
@@ -166,8 +225,13 @@ int wmain(int argc, wchar_t** argv) {
     }
     return 0;
   }
+  if (argc == 3 && std::wstring(argv[1]) == L"--names") {
+    Accessibility names;
+    if (names.startCom) names.startCom(nullptr, COINIT_APARTMENTTHREADED);
+    return Snapshot(argv[2], &names) ? 0 : 1;
+  }
   if (argc != 2) {
-    Write(L"usage: read_window [--serve] PROGRAM.exe\n");
+    Write(L"usage: read_window [--serve | --names] PROGRAM.exe\n");
     return 2;
   }
   return Snapshot(argv[1]) ? 0 : 1;

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRawFont>
+#include <QStyleOption>
+#include <QTextLayout>
 #include <QResource>
 #include <QtEndian>
 #include <QTableView>
@@ -18,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Driver.h"
 #include "Events.h"
@@ -141,17 +145,14 @@ QImage ArtworkImage(const QString& file) {
 void vclqt::RouteKeys() { KeyRouter::Install(); }
 
 QImage vclqt::BarePixels(const QString& file) {
-  const QResource resource(file);
-  const QByteArray bytes = resource.uncompressedData();
+  const QByteArray bytes = QResource(file).uncompressedData();
   const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(bytes.size()) / 4)));
   if (side <= 0 || qsizetype(side) * side * 4 != bytes.size()) return {};
-  const QImage image(reinterpret_cast<const uchar*>(bytes.constData()), side, side, side * 4,
-                     QImage::Format_ARGB32_Premultiplied);
-  // Pixels straight from the program image need 4-byte alignment; others
-  // are copied out of the temporary buffer.
-  const bool inPlace = resource.compressionAlgorithm() == QResource::NoCompression &&
-                       reinterpret_cast<quintptr>(bytes.constData()) % 4 == 0;
-  return inPlace ? image : image.copy();
+  // A copy of its own: the resource's bytes need not be aligned as an
+  // image's rows must be.
+  return QImage(reinterpret_cast<const uchar*>(bytes.constData()), side, side, side * 4,
+                QImage::Format_ARGB32_Premultiplied)
+      .copy();
 }
 
 // --- Every element -------------------------------------------------------------------
@@ -213,9 +214,12 @@ namespace {
 // metrics instead: for Tahoma at 11 pixels that is 9 pixels against Windows'
 // 11, which would put the text two pixels high in its 13-pixel row.
 int BaselineShift(const QFont& font) {
-  static QHash<QString, int> known;  // by the font's description
-  const QString key = font.key();
-  if (const auto found = known.constFind(key); found != known.constEnd()) return *found;
+  // A window has a font or two (regular, bold); QFont's == compares what was
+  // asked for, without building the font's description as a string.
+  static std::vector<std::pair<QFont, int>> known;
+  for (const auto& [f, shift] : known) {
+    if (f == font) return shift;
+  }
   const QRawFont raw = QRawFont::fromFont(font);
   const QByteArray os2 = raw.fontTable("OS/2");
   int shift = 0;
@@ -225,7 +229,7 @@ int BaselineShift(const QFont& font) {
     const int windowsAscent = qRound(winAscent * raw.pixelSize() / raw.unitsPerEm());
     shift = std::max(0, windowsAscent - QFontMetrics(font).ascent());
   }
-  known.insert(key, shift);
+  known.emplace_back(font, shift);
   return shift;
 }
 
@@ -245,7 +249,31 @@ vclqt::LabelWidget::LabelWidget(QWidget* parent, bool bold) : QLabel(parent) {
 
 void vclqt::LabelWidget::SetCaption(const QString& caption, int height) {
   setText(caption);
-  resize(std::max(1, fontMetrics().horizontalAdvance(caption)), height);
+  LayOut();
+  resize(std::max(1, qRound(layout_.lineAt(0).naturalTextWidth())), height);
+}
+
+// One line from the left, as QPainter::drawText lays out a label's text.
+void vclqt::LabelWidget::LayOut() {
+  layout_.setText(text());
+  layout_.setFont(font());
+  QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+  option.setWrapMode(QTextOption::ManualWrap);
+  layout_.setTextOption(option);
+  layout_.setCacheEnabled(true);
+  layout_.beginLayout();
+  QTextLine line = layout_.createLine();
+  line.setLineWidth(1e6);  // wider than any caption: it never wraps
+  line.setPosition(QPointF(0, 0));
+  layout_.endLayout();
+}
+
+void vclqt::LabelWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QStyleOption option;
+  option.initFrom(this);
+  painter.setPen(option.palette.color(foregroundRole()));
+  layout_.draw(&painter, contentsRect().topLeft());
 }
 
 TControlImpl* vcldriver::NewLabel(TLabel& label) {
@@ -275,6 +303,8 @@ void vclqt::ImageWidget::paintEvent(QPaintEvent*) {
   // Smooth filtering only where the bitmap must be scaled: with it set, the
   // raster engine blends even an unscaled picture through its filtering path
   // and splits a picture this size over worker threads started just for it.
+  // Kept by the rule for start-up work: it stays while it saves at least 2 %
+  // of the start-up to the first paint (BENCHMARKS.md has its figure).
   if (image_.size() != size() * devicePixelRatioF()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(rect(), image_);
 }

@@ -1,21 +1,13 @@
 // The form over Qt Widgets, and the backend's start-up: artwork, desktop
 // identity, window icon; the boxes.
-#include <dlfcn.h>
-#include <fontconfig/fontconfig.h>
-
 #include <QFile>
 #include <QFontDatabase>
-#include <QIconEngine>
-#include <QPainter>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
-#include <optional>
 
 #include "Driver.h"
 #include "Events.h"
@@ -27,7 +19,10 @@ using selvora::TextView;
 // The artwork is compiled into this library; a static library's resources
 // must be registered by hand. Outside any namespace, as Qt requires.
 static void RegisterArtwork() {
-  Q_INIT_RESOURCE(rendered);
+  Q_INIT_RESOURCE(artwork_100);
+  Q_INIT_RESOURCE(artwork_150);
+  Q_INIT_RESOURCE(artwork_200);
+  Q_INIT_RESOURCE(window_icon);
   Q_INIT_RESOURCE(clock_frames);
 }
 
@@ -91,7 +86,7 @@ void vcldriver::SetFormCaption(TForm& form, TextView caption) {
 void vcldriver::SetFormClientSize(TForm& form, int width, int height) {
   vclqt::FormWindow* window = vclqt::Window(form);
   const QWidget* menu = window->menuWidget();
-  const int menuHeight = menu != nullptr ? menu->sizeHint().height() : 0;
+  const int menuHeight = menu != nullptr ? menu->sizeHint().expandedTo(menu->minimumSize()).height() : 0;
   window->resize(width, height + menuHeight);
   vclqt::Client(form)->resize(width, height);  // the layout gives it the same once shown
 }
@@ -103,114 +98,45 @@ TBounds vcldriver::FormClientArea(const TForm& form) {
 
 namespace {
 
-// Debian's fonts-wine installs Wine's fonts (the metric-compatible Tahoma
-// among them) outside the system's font folders, since they would change
-// other programs' fonts; fontconfig is asked for the family there too.
-constexpr const char* kWineFontFolder = "/usr/share/wine/fonts";
+// Debian's fonts-wine installs Wine's metric-compatible Tahoma outside the
+// system's font folders (Debian keeps Wine's fonts out of other programs'
+// way), so a system without Tahoma gets this one file added for this
+// program alone. Only its regular face: Wine's bold file draws its outlines
+// at regular weight (only its small bitmaps are bold), so Qt's synthetic
+// bold from the regular outlines looks right where the bold file would not.
+constexpr const char* kWineTahoma = "/usr/share/wine/fonts/tahoma.ttf";
 
-// The few fontconfig functions the lookup uses, from the library Qt's font
-// database has loaded already. Not linked: a library the program links
-// itself comes early in the dynamic loader's search, and every symbol the
-// program and its libraries resolve at start-up then looks through it first
-// (about 0.3 M instructions on every start).
-struct Fontconfig {
-  decltype(&FcDirCacheRead) dirCacheRead = nullptr;
-  decltype(&FcDirCacheUnload) dirCacheUnload = nullptr;
-  decltype(&FcCacheCopySet) cacheCopySet = nullptr;
-  decltype(&FcPatternBuild) patternBuild = nullptr;
-  decltype(&FcPatternDestroy) patternDestroy = nullptr;
-  decltype(&FcPatternGetString) patternGetString = nullptr;
-  decltype(&FcObjectSetBuild) objectSetBuild = nullptr;
-  decltype(&FcObjectSetDestroy) objectSetDestroy = nullptr;
-  decltype(&FcFontSetList) fontSetList = nullptr;
-  decltype(&FcFontSetDestroy) fontSetDestroy = nullptr;
-};
-
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
-// Null when fontconfig cannot be loaded; the library stays loaded.
-const Fontconfig* LoadFontconfig() {
-  static const std::optional<Fontconfig> loaded = []() -> std::optional<Fontconfig> {
-    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return std::nullopt;
-    Fontconfig fc;
-    if (Find(library, "FcDirCacheRead", fc.dirCacheRead) && Find(library, "FcDirCacheUnload", fc.dirCacheUnload) &&
-        Find(library, "FcCacheCopySet", fc.cacheCopySet) && Find(library, "FcPatternBuild", fc.patternBuild) &&
-        Find(library, "FcPatternDestroy", fc.patternDestroy) &&
-        Find(library, "FcPatternGetString", fc.patternGetString) &&
-        Find(library, "FcObjectSetBuild", fc.objectSetBuild) &&
-        Find(library, "FcObjectSetDestroy", fc.objectSetDestroy) && Find(library, "FcFontSetList", fc.fontSetList) &&
-        Find(library, "FcFontSetDestroy", fc.fontSetDestroy)) {
-      return fc;
-    }
-    return std::nullopt;
-  }();
-  return loaded ? &*loaded : nullptr;
-}
-
-// The file of the family's regular face in `folder`, as fontconfig names
-// it: from fontconfig's reading of the folder, kept in the user's
-// fontconfig cache as every folder of fonts is (so only the first start
-// reads the files), and without adding the folder to the fonts the rest of
-// the program sees. Empty when the folder has no such family.
-QString FontFileByFamily(const char* folder, const QString& family) {
-  const Fontconfig* fc = LoadFontconfig();
-  if (fc == nullptr) return {};
-  FcCache* cache = fc->dirCacheRead(reinterpret_cast<const FcChar8*>(folder), FcFalse, nullptr);
-  if (cache == nullptr) return {};
-  FcFontSet* fonts = fc->cacheCopySet(cache);
-  const QByteArray name = family.toUtf8();
-  FcPattern* pattern = fc->patternBuild(nullptr, FC_FAMILY, FcTypeString, name.constData(), FC_WEIGHT, FcTypeInteger,
-                                        FC_WEIGHT_REGULAR, FC_SLANT, FcTypeInteger, FC_SLANT_ROMAN, nullptr);
-  FcObjectSet* wanted = fc->objectSetBuild(FC_FILE, nullptr);
-  FcFontSet* found = fonts != nullptr && pattern != nullptr && wanted != nullptr
-                         ? fc->fontSetList(nullptr, &fonts, 1, pattern, wanted)
-                         : nullptr;
-  QString file;
-  FcChar8* path = nullptr;
-  if (found != nullptr && found->nfont > 0 &&
-      fc->patternGetString(found->fonts[0], FC_FILE, 0, &path) == FcResultMatch) {
-    file = QFile::decodeName(reinterpret_cast<const char*>(path));
-  }
-  if (found != nullptr) fc->fontSetDestroy(found);
-  if (wanted != nullptr) fc->objectSetDestroy(wanted);
-  if (pattern != nullptr) fc->patternDestroy(pattern);
-  if (fonts != nullptr) fc->fontSetDestroy(fonts);
-  fc->dirCacheUnload(cache);
-  return file;
-}
-
-// A family the system's fonts lack is looked up by its name among Wine's.
-// Only the regular face is taken: Wine's bold file draws its outlines at
-// regular weight (only its small bitmaps are bold), so Qt's synthetic bold
-// from the regular outlines looks right where the bold file would not.
+// Whether `family` is one the font database knows, after adding Wine's
+// Tahoma for it where the system lacks that family. The file counts only
+// when it really holds the family asked for.
 bool EnsureFontFamily(const QString& family) {
   if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return true;
-  const QString file = FontFileByFamily(kWineFontFolder, family);
-  if (file.isEmpty()) return false;
-  const int id = QFontDatabase::addApplicationFont(file);
+  if (family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) != 0) return false;
+  const int id = QFontDatabase::addApplicationFont(QFile::decodeName(kWineTahoma));
   return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family, Qt::CaseInsensitive);
+}
+
+// `family` at `pixelHeight` where the system has it (or Wine's Tahoma), the
+// system's sans otherwise; regular, upright.
+QFont WindowFont(TextView family, int pixelHeight) {
+  const QString name = ToQString(family);
+  QFont f = EnsureFontFamily(name) ? QFont(name) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  f.setPixelSize(pixelHeight);
+  f.setBold(false);
+  f.setItalic(false);
+  return f;
 }
 
 }  // namespace
 
+// The application's font is the form's default (set in StartToolkit), so a
+// form with that font leaves its own alone and every widget, the menu bar
+// included, uses the one font; another font is the client area's, for the
+// elements.
 void vcldriver::SetFormFont(TForm& form, TextView family, int pixelHeight) {
   QWidget* client = vclqt::Client(form);
-  const QString name = ToQString(family);
-  QFont f = client->font();
-  if (EnsureFontFamily(name)) {
-    f.setFamily(name);
-  } else {
-    f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);  // the system's sans
-  }
-  f.setPixelSize(pixelHeight);
-  f.setBold(false);
-  f.setItalic(false);
-  client->setFont(f);
+  const QFont f = WindowFont(family, pixelHeight);
+  if (f != client->font()) client->setFont(f);
 }
 
 void vcldriver::SetFormMenu(TForm& form, TMainMenu* menu) {
@@ -240,33 +166,14 @@ void vcldriver::CloseForm(TForm& form) { vclqt::Window(form)->close(); }
 
 namespace {
 
-// The window icon from its pre-rendered sizes (resources/icon, kept as bare
-// pixels), each read only when asked for: an X11 window gets them when it is
-// made, a platform that shows no window icon never reads one.
-class ProgramIcon final : public QIconEngine {
- public:
-  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-    const int wanted = std::max(size.width(), size.height());
-    const int* best = std::find_if(std::begin(kSizes), std::end(kSizes), [&](int s) { return s >= wanted; });
-    const int pick = best != std::end(kSizes) ? *best : kSizes[std::size(kSizes) - 1];
-    QPixmap pixmap = QPixmap::fromImage(vclqt::BarePixels(QStringLiteral(":/rendered/selvora-%1.argb32").arg(pick)));
-    if (pixmap.size() != size) pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return pixmap;
+// The window icon from its pre-rendered sizes (resources/icon, bare pixels).
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64}) {
+    icon.addPixmap(QPixmap::fromImage(vclqt::BarePixels(QStringLiteral(":/rendered/selvora-%1.argb32").arg(size))));
   }
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
-  }
-  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-    QList<QSize> sizes;
-    for (int s : kSizes) sizes.append(QSize(s, s));
-    return sizes;
-  }
-  QIconEngine* clone() const override { return new ProgramIcon; }
-  QString key() const override { return QStringLiteral("ProgramIcon"); }
-
- private:
-  static constexpr int kSizes[] = {16, 32, 48, 64};
-};
+  return icon;
+}
 
 }  // namespace
 
@@ -276,8 +183,13 @@ TApplicationImpl* vcldriver::StartToolkit(int& argc, char** argv) {
   RegisterArtwork();
   // The installed desktop entry's id (Wayland app id) and the program icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.selvora.Selvora"));
-  QApplication::setWindowIcon(QIcon(new ProgramIcon));
+  QApplication::setWindowIcon(ProgramIcon());
   vclqt::UseProgramStyle();
+  // One font for the whole program: the font a new form starts with is the
+  // application's before any widget is made, so no widget lays out text in
+  // a second font first (a field does so when it is made, the menu bar
+  // draws in it).
+  QApplication::setFont(WindowFont(kDefaultFontFamily, kDefaultFontHeight));
   return application.release();
 }
 

@@ -9,6 +9,10 @@ TMainMenuImpl* vcldriver::NewMenuBar(TMainMenu& menu) {
   auto* bar = new TMainMenuImpl;
   bar->bar = new QMenuBar();
   bar->bar->setObjectName(QString::fromStdString(menu.Name()));
+  // As high as the Windows menu bar (19 units at 96 dpi), though Tahoma's
+  // natural bar is lower: the client area then starts where it does on
+  // Windows, and at scale 1.5 its text keeps the same half-pixel phase.
+  bar->bar->setMinimumHeight(19);
   return bar;
 }
 

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCharFormat>
+#include <QTextLayout>
 #include <QTimer>
 #include <memory>
 
@@ -70,12 +71,22 @@ class FormWindow final : public QMainWindow {
   bool frameReported_ = false;
 };
 
-// A text label sized to its text; the caption is never markup.
+// A text label sized to its text; the caption is never markup. Its text is
+// laid out (shaped) once, in the font the label has when the caption is set,
+// for its width and for every paint; QLabel would shape it again for each.
 class LabelWidget final : public QLabel {
  public:
   LabelWidget(QWidget* parent, bool bold);
   // Shows the caption, sized to it and `height` high.
   void SetCaption(const QString& caption, int height);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void LayOut();
+
+  QTextLayout layout_;
 };
 
 // A square bitmap of the artwork kept as bare pixels in the compiled-in
@@ -86,15 +97,12 @@ QImage BarePixels(const QString& file);
 
 // A picture of the program's artwork, drawn from bitmaps made for 100 %,
 // 150 % and 200 % (the group pictures are drawn from their SVG sources at
-// build time): it shows the one TImage::BitmapPercent picks for the screen's
-// scale, scaled only between those scales. The bitmap is read at the first paint, so a picture
-// hidden at start (the reveal clock) costs nothing until it is shown.
+// build time): it shows the one TImage::BitmapPercent picks for the scale it
+// is painted at, read when it is first painted at that scale, and scaled
+// only between those scales.
 class ImageWidget final : public QWidget {
  public:
   ImageWidget(QWidget* parent, std::string_view picture);
-
-  // Whether the bitmap has been read, which its first paint does.
-  bool Read() const { return !imageFile_.isEmpty(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -156,7 +164,8 @@ class CalendarWidget final : public QCalendarWidget {
 // without them and builds them in idle time right after (BuildCalendarsLater);
 // showing a calendar, or anything else that needs it earlier, builds it at
 // once. The calendar then takes over the placeholder's place, stacking and
-// name.
+// name. Kept by the rule for start-up work: it stays while it saves at least
+// 2 % of the start-up to the first paint (BENCHMARKS.md has its figure).
 class CalendarPlaceholder final : public QWidget {
  public:
   CalendarPlaceholder(QWidget* parent, CalendarElement* element);

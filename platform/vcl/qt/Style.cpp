@@ -6,14 +6,16 @@
 //    what building a calendar costs on a desktop and a good part of a menu
 //    bar, only to fall back to its own bitmaps here. The overflow button
 //    shows only when the menus do not fit the bar, which they always do in
-//    this window, so its icon is asked for and never drawn.
+//    this window, so its icon is asked for and never drawn. The month
+//    arrows are the window's look; the overflow icon is kept by the rule for
+//    start-up work: it stays while it saves at least 2 % of the start-up to
+//    the first paint (BENCHMARKS.md has its figure).
 //  - A tool button whose whole face opens a menu (the calendar's month
 //    button) keeps room for its menu arrow: the platform style draws the
 //    arrow into the button's corner over the end of a long month name.
 // Everything else is the platform style's.
 #include <QProxyStyle>
 #include <QStyleOption>
-#include <QThreadPool>
 
 #include "QtBackend.h"
 
@@ -81,15 +83,6 @@ class ProgramStyle final : public QProxyStyle {
 void UseProgramStyle() {
   // Before any widget exists; the application owns the style.
   QApplication::setStyle(new ProgramStyle);
-  // Qt's raster engine splits a long run of antialiased pixels in a colour
-  // that is not opaque over worker threads of the global pool, as many as
-  // there are processors, and waits for them: in the first frame the push
-  // button's inner highlight line (white at 30/255) is one. The work takes
-  // microseconds; starting a thread and waiting until the system runs it
-  // takes milliseconds where processors are shared (a virtual machine, a
-  // loaded system). One worker starts one thread instead of two; the
-  // program puts nothing else on the pool.
-  QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 }  // namespace vclqt

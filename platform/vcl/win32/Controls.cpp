@@ -126,15 +126,6 @@ void vcldriver::SetControlEnabled(TControl& control, bool enabled) {
   EnableWindow(control.Impl().hwnd, enabled ? TRUE : FALSE);
 }
 
-// Win32 without Active Accessibility (oleacc) names a label and the button by
-// their text and a field by the label before it: a score label is read by
-// its text alone ("- ? -" or its score). A picture has no text of its own:
-// its window text is what a screen reader reads for it. For the other
-// elements there is no place for a name of their own.
-void vcldriver::SetAccessibleName(TControl& control, TextView name) {
-  if (control.Impl().kind == ControlKind::Image) SetWindowTextW(control.Impl().hwnd, Wide(name).c_str());
-}
-
 // --- Labels ---------------------------------------------------------------------
 
 namespace {

@@ -412,7 +412,10 @@ TApplicationImpl* vcldriver::StartToolkit(int&, char**) {
   return new TApplicationImpl;
 }
 
-void vcldriver::EndToolkit(TApplicationImpl* toolkit) noexcept { delete toolkit; }
+void vcldriver::EndToolkit(TApplicationImpl* toolkit) noexcept {
+  EndAccessibility();
+  delete toolkit;
+}
 
 Text vcldriver::ExecutablePath() {
   std::wstring path(MAX_PATH, L'\0');

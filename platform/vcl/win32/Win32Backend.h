@@ -97,6 +97,9 @@ struct TControlImpl {
   TControl* control = nullptr;
   TFormImpl* form = nullptr;
   HWND hwnd = nullptr;
+  // What a screen reader hears for it (Accessible.cpp); empty: the system's
+  // own name.
+  std::wstring accessibleName{};
 
   // Labels: the width on the screen their caption takes, device pixels.
   int labelWidth = 0;
@@ -105,7 +108,7 @@ struct TControlImpl {
   // brought to the element's size on the screen.
   HBITMAP bitmap = nullptr;
   int bitmapWidth = 0, bitmapHeight = 0;
-  std::wstring picture;  // its resource until it is first drawn (Pictures.h)
+  std::wstring picture{};  // its resource until it is first drawn (Pictures.h)
 
   // Month calendars.
   bool pressed = false;  // a left press began inside the control
@@ -141,6 +144,9 @@ void ApplyClientSize(TFormImpl& form);
 // Brings an element to its form's present scale: place and size, its font's
 // measure (labels), the picture made for that scale (pictures).
 void RescaleElement(TControlImpl& impl);
+
+// Leaves what answering screen readers started on this thread (Accessible.cpp).
+void EndAccessibility() noexcept;
 
 // The window, its elements, fonts and pictures at `newDpi`, the window
 // placed at `suggested` (WM_DPICHANGED's rectangle) with its client area

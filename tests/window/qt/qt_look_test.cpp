@@ -39,6 +39,30 @@ TEST_F(WindowTest, WindowFontIsTahomaElevenPixelsInEveryElement) {
       EXPECT_EQ(inner->font().pixelSize(), 11) << inner->objectName().toStdString();
     }
   }
+  // One font for the whole program: the application's is the window's, so
+  // the menu bar and the fields, made with it, never lay out text in another.
+  const struct {
+    const char* what;
+    QFont font;
+  } kOthers[] = {
+      {"application", QApplication::font()},
+      {"menu bar", vclqt::Window(*form)->menuBar()->font()},
+      {"field", vclqt::Widget(*form->Edit2)->font()},
+  };
+  for (const auto& other : kOthers) {
+    EXPECT_EQ(QFontInfo(other.font).family().toStdString(), QFontInfo(font).family().toStdString()) << other.what;
+    EXPECT_EQ(other.font.pixelSize(), 11) << other.what;
+  }
+}
+
+// The menu bar is as high as the Windows one, so the client area starts
+// 19 units below the window's top on both and, at scale 1.5, is drawn at
+// the same half-pixel phase as ever.
+TEST_F(WindowTest, MenuBarIsAsHighAsOnWindows) {
+  form->Show();
+  const QWidget* bar = vclqt::Window(*form)->menuBar();
+  EXPECT_EQ(bar->height(), 19);
+  EXPECT_EQ(vclqt::Client(*form)->mapTo(vclqt::Window(*form), QPoint(0, 0)).y(), 19);
 }
 
 TEST_F(WindowTest, ForecastCalendarGreysTheDaysBeforeTheStartAndMarksToday) {
@@ -76,23 +100,6 @@ TEST_F(WindowTest, PicturesAreDrawnFromTheArtworkByName) {
     EXPECT_TRUE(Drawn(vclqt::Widget(*image)->grab().toImage()))
         << image->Name() << " (" << image->Picture() << ") draws nothing";
   }
-}
-
-// The reveal clock's frames are PNG files: a hidden picture costs nothing at
-// start, and its file is read and decoded when it is first painted.
-TEST_F(WindowTest, ClockFramesAreReadOnlyWhenFirstPainted) {
-  const auto read = [](const TImage* image) {
-    return static_cast<const vclqt::ImageWidget*>(vclqt::Widget(*image))->Read();
-  };
-  vclqt::Widget(*form->Image1)->window()->grab();  // everything the window shows, painted
-  EXPECT_TRUE(read(form->Image1));
-  EXPECT_FALSE(read(form->Image7));
-  EXPECT_FALSE(read(form->Image8));
-  form->Image7->Show();
-  const QImage clock = vclqt::Widget(*form->Image7)->grab().toImage();
-  EXPECT_TRUE(read(form->Image7));
-  EXPECT_TRUE(Drawn(clock));
-  EXPECT_FALSE(read(form->Image8));
 }
 
 TEST_F(WindowTest, StyleIconsAndWindowIconAreDrawnAtEveryScale) {

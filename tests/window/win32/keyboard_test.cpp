@@ -1,6 +1,6 @@
 // What only Win32 can say, with real key presses: the menu's access keys
-// through the system's menu loop, and the names Win32 hands a screen reader
-// (the keyboard rules themselves are the shared suite's).
+// through the system's menu loop, and the window texts Win32 hands whatever
+// reads them (the keyboard rules themselves are the shared suite's).
 #include <windows.h>
 
 #include <functional>
@@ -62,9 +62,8 @@ TEST_F(KeyboardTest, MenuOpensWithAltAndTheAccessKeys) {
   EXPECT_TRUE(AltThen('P', {'B'}, [this] { return !form->Visible(); })) << "\"&Beenden\" closes the window";
 }
 
-// Win32 without Active Accessibility names an element by its window text:
-// a picture by the description set on it, a label and the button by their
-// captions.
+// What reads window texts instead of Active Accessibility (screen_reader_test)
+// finds a picture's description there, a label's and the button's captions.
 TEST_F(WindowTest, WindowTextsNameEveryElementForScreenReaders) {
   EXPECT_EQ(vclwin32::WindowText(form->Image1->Impl().hwnd), u"Herz");
   EXPECT_EQ(vclwin32::WindowText(form->Image8->Impl().hwnd), u"Uhr: die Vorhersage wird berechnet");
