@@ -11,7 +11,7 @@
 #
 # The scenario is tests/outside/drive.py's, over its X11 adapter; each check
 # prints ok/FAIL, then "desktop: N passed, N failed". The program's output is
-# kept in build/test-logs/desktop-forecast.
+# kept in build/test/test-logs/desktop-forecast.
 # Screenshots land in OUTDIR (window.png after the reveal, idle.png before).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +26,7 @@ px() { awk -v u="$1" -v s="$scale" 'BEGIN { printf "%d", u * s + 0.5 }'; }
 out=${3:-build/desktop}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-logs=${SELVORA_TEST_LOGS:-build/test-logs}/desktop-forecast
+logs=${SELVORA_TEST_LOGS:-build/test/test-logs}/desktop-forecast
 mkdir -p "$logs"
 
 private_work desktop

@@ -18,6 +18,7 @@ test_packages=(
   mingw-w64 libz-mingw-w64-dev wine64 wixl msitools clang libclang-rt-14-dev locales librsvg2-bin icoutils optipng
   desktop-file-utils appstream lintian osslsigncode softhsm2 libengine-pkcs11-openssl python3-pyatspi at-spi2-core dbus-x11
   weston libweston-10-dev
+  clang-format
 )
 
 packages=("${run_packages[@]}")

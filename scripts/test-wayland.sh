@@ -21,8 +21,8 @@
 # parts, then the run at scale 2. Without BINARY it builds the selvora target
 # in the test tree (build/test; configured when missing). Each check prints
 # ok/FAIL; the last line is "wayland: N passed, N failed". Screenshots of
-# the run (PPM) are left in build/wayland/shots, the program's and Weston's
-# logs in build/test-logs/wayland.
+# the run (PPM) are left in build/test/test-logs/wayland/shots, beside the
+# program's and Weston's logs.
 #
 # Installs what it needs and is missing (Weston, its development files, Qt's
 # wayland plugin, the image tools); where that fails, or the compositor does
@@ -52,8 +52,8 @@ if [ "$mode" = end ]; then
   # The compositor and the process that holds its FIFOs open.
   for pid in $(cat "$dir/pids" 2>/dev/null); do kill "$pid" 2>/dev/null; done
   check "the shared compositor ran until its end" '[ -s "$dir/pids" ]'
-  mkdir -p "${SELVORA_TEST_LOGS:-build/test-logs}/wayland"
-  cp "$dir/weston.log" "${SELVORA_TEST_LOGS:-build/test-logs}/wayland/weston-shared.log" 2>/dev/null
+  mkdir -p "${SELVORA_TEST_LOGS:-build/test/test-logs}/wayland"
+  cp "$dir/weston.log" "${SELVORA_TEST_LOGS:-build/test/test-logs}/wayland/weston-shared.log" 2>/dev/null
   rm -rf "$dir"
   finish
 fi
@@ -94,7 +94,7 @@ mkdir -p "$work/data"
 export XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=wayland
 unset DISPLAY
 if have_german_locale; then export LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8; fi
-logs=${SELVORA_TEST_LOGS:-build/test-logs}/wayland
+logs=${SELVORA_TEST_LOGS:-build/test/test-logs}/wayland
 mkdir -p "$logs"
 
 # drive SCALE PART: the program on the compositor in use, driven
@@ -102,7 +102,7 @@ mkdir -p "$logs"
 drive() {
   check "the program's $2 run at scale $1 (tests/outside/wayland.py, checks above)" \
     python3 tests/outside/wayland.py "$binary" --scale "$1" --part "$2" \
-    --hive "$XDG_DATA_HOME/selvora/machine-hive.sqlite3" --shots "build/wayland/shots/scale$1-$2" \
+    --hive "$XDG_DATA_HOME/selvora/machine-hive.sqlite3" --shots "$logs/shots/scale$1-$2" \
     --log "$logs/app-scale$1-$2.log"
   check "the compositor outlived the program's $2 run at scale $1" 'kill -0 "$WESTON_PID" 2>/dev/null'
 }
@@ -147,7 +147,7 @@ started=$SECONDS
 # logical pixels, must still find the fields.
 on_compositor 2 short
 if [ "$CHECKS_FAILED" -gt 0 ]; then
-  echo "screenshots of this run: build/wayland/shots; the program's and Weston's logs: $logs"
+  echo "screenshots of this run: $logs/shots; the program's and Weston's logs: $logs"
 fi
 echo "time: whole leg $((SECONDS - started)) s"
 finish

@@ -41,7 +41,7 @@ fi
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 shots=${SELVORA_SHOTS:-build/windows-desktop}
 mkdir -p "$shots"
-logs=${SELVORA_TEST_LOGS:-build/test-logs}/windows-desktop
+logs=${SELVORA_TEST_LOGS:-build/test/test-logs}/windows-desktop
 rm -rf "$logs"
 mkdir -p "$logs"
 reader=$PWD/build/windows-outside/read_window.exe

@@ -10,7 +10,7 @@
 #   - the program started through that shortcut shows its window and saves one
 #     whole forecast, driven with xdotool (tests/outside/drive.py's scenario
 #     over its Wine adapter); what the program and Wine said is kept in
-#     build/test-logs/windows-installer, and where the window did not show,
+#     build/test/test-logs/windows-installer, and where the window did not show,
 #     the prefix's processes and the X windows at that moment;
 #   - a silent removal (msiexec /x {product code} /qn, what the entry's
 #     UninstallString runs) takes the files, the shortcut and the entry away
@@ -90,7 +90,7 @@ if ! check "scripts/package-windows.sh builds the installer" '[ -f "$msi" ]'; th
   exit 1
 fi
 msi=$(cd "$(dirname "$msi")" && pwd)/$(basename "$msi")
-logs=${SELVORA_TEST_LOGS:-build/test-logs}/windows-installer
+logs=${SELVORA_TEST_LOGS:-build/test/test-logs}/windows-installer
 rm -rf "$logs"
 mkdir -p "$logs"
 reader=$PWD/build/windows-outside/read_window.exe

@@ -56,8 +56,8 @@ for view in /reg:32 /reg:64; do
 done
 
 # The window test that moves the window between scales saves it at each
-# (dpi-NNN.bmp); kept as PNG beside the build for a person to look at.
-shots=$PWD/build/windows-dpi-shots
+# (dpi-NNN.bmp); kept as PNG with the leg's logs for a person to look at.
+shots=$(realpath -m "${SELVORA_TEST_LOGS:-build/test/test-logs}/windows/dpi-shots")
 rm -rf "$shots"
 mkdir -p "$shots"
 export SELVORA_DPI_SHOTS=Z:$(tr / '\\' <<<"$shots")

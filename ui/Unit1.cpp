@@ -1,5 +1,8 @@
 #include "Unit1.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "ProductInfo.h"
 #include "Shell.h"
 
@@ -208,13 +211,22 @@ CalendarDate TForm1::MonthCalendar2Date() const {
 void TForm1::SetBitBtn1Enabled(bool enabled) { BitBtn1->SetEnabled(enabled); }
 void TForm1::SetTimer1Enabled(bool enabled) { Timer1->SetEnabled(enabled); }
 
-Text TForm1::LabelCaption(int label) const { return Label.at(static_cast<std::size_t>(label))->Caption(); }
-
-void TForm1::SetLabelCaption(int label, TextView caption) {
-  Label.at(static_cast<std::size_t>(label))->SetCaption(caption);
+// A number without an element is refused before anything changes.
+TLabel* TForm1::LabelNumber(int label) const {
+  TLabel* found = label >= 0 && static_cast<std::size_t>(label) < Label.size() ? Label[static_cast<std::size_t>(label)]
+                                                                                 : nullptr;
+  if (found == nullptr) throw std::out_of_range("no label " + std::to_string(label) + " on the window");
+  return found;
 }
 
-TImage* TForm1::ImageNumber(int image) const { return image == selvora::ClockImage ? Image7 : Image8; }
+Text TForm1::LabelCaption(int label) const { return LabelNumber(label)->Caption(); }
+void TForm1::SetLabelCaption(int label, TextView caption) { LabelNumber(label)->SetCaption(caption); }
+
+TImage* TForm1::ImageNumber(int image) const {
+  if (image == selvora::ClockImage) return Image7;
+  if (image == selvora::ClockArrowImage) return Image8;
+  throw std::out_of_range("no clock image " + std::to_string(image) + " on the window");
+}
 void TForm1::ShowImage(int image) { ImageNumber(image)->Show(); }
 void TForm1::HideImage(int image) { ImageNumber(image)->Hide(); }
 

@@ -69,6 +69,9 @@ class TForm1 : public TForm, public selvora::ForecastView {
   void CreateElements();
   void DescribeForScreenReaders();
   void WireEvents();
+  // The label or clock image the controller names by its number; an
+  // unknown number throws std::out_of_range.
+  TLabel* LabelNumber(int label) const;
   TImage* ImageNumber(int image) const;
 
   Services services_;

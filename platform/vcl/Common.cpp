@@ -9,6 +9,7 @@
 
 #include "Controls.h"
 #include "Driver.h"
+#include "Events.h"
 #include "Forms.h"
 #include "Shell.h"
 #include "user_error.h"
@@ -45,13 +46,13 @@ TComponent* TForm::FindComponent(std::string_view name) const {
 
 // --- The pointer ---------------------------------------------------------------
 
-void vcldriver::MouseMoved(TControl& control, int x, int y) {
+void vclevents::MouseMoved(TControl& control, int x, int y) {
   if (auto* edit = dynamic_cast<TEdit*>(&control); edit != nullptr && edit->OnMouseMove) {
     DispatchEvent([edit, x, y] { edit->OnMouseMove(x, y); });
   }
 }
 
-void vcldriver::MouseMovedOverForm(TForm& form, int x, int y) {
+void vclevents::MouseMovedOverForm(TForm& form, int x, int y) {
   if (form.OnMouseMove) DispatchEvent([&form, x, y] { form.OnMouseMove(x, y); });
 }
 

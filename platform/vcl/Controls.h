@@ -50,9 +50,11 @@ class TControl : public TComponent {
   // Takes the size the element's content needs at the form's present scale
   // (a label its caption's, a calendar its minimum).
   virtual void Refit() {}
+  // Brings what the element shows up to date just before it is shown.
+  virtual void BeforeShow() {}
 
  private:
-  friend void vcldriver::ScaleChanged(TForm& form);
+  friend void vclevents::ScaleChanged(TForm& form);
   std::unique_ptr<TControlImpl, TImplEnd> impl_;
   TBounds bounds_;
   bool visible_;
@@ -106,7 +108,10 @@ class TImage final : public TControl {
 
 class TMonthCalendar;
 
-// One-line edit field without a length limit.
+// One-line edit field without a length limit. It holds one line: whatever
+// is set, typed or pasted, it keeps the text up to the first line break (CR
+// or LF) or NUL, as the platforms' own one-line fields keep a pasted text,
+// so what it shows is what Text() gives.
 class TEdit final : public TControl {
  public:
   TEdit(TForm* owner, std::string name, TBounds bounds);
@@ -155,9 +160,12 @@ class TBitBtn final : public TControl {
 };
 
 // Single-date month calendar: one month, today marked, first day of the week
-// from the user's locale. Navigating to another month moves the selection to
-// the same day there (the last day of a shorter month, never outside the
-// limits), so the selected date is always in the month the user sees.
+// from the user's locale. Today is the day Date() gives when the calendar is
+// made, shown, clicked or moved to another date, so a window left open over
+// midnight marks the new day. Navigating to another month moves the
+// selection to the same day there (the last day of a shorter month, never
+// outside the limits), so the selected date is always in the month the user
+// sees.
 // OnClick runs after every click anywhere in it, navigation included, once the
 // click has done its work, so the handler sees the date it selected. Where
 // the platform's control needs more room than the design gives it, it keeps
@@ -184,7 +192,10 @@ class TMonthCalendar final : public TControl {
 
  private:
   void Refit() override;
+  void BeforeShow() override { FollowToday(); }
+  void FollowToday();
   TDate minDate_{};
+  TDate today_{};  // the day marked as today
 };
 
 // Fires OnTimer every Interval milliseconds while Enabled. Enabling a running

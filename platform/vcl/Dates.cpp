@@ -1,8 +1,11 @@
-// Month and day arithmetic on the C++ library's calendar (<chrono>): plain
+// Today's date (the platform's local clock unless a test set the day), the
+// short date form (the platform's), and month and day arithmetic on the C++ library's calendar (<chrono>): plain
 // Gregorian rules, no platform involved.
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
+#include "Driver.h"
 #include "SysUtils.h"
 
 namespace {
@@ -26,7 +29,16 @@ TDate FromCivil(chr::year_month_day d) {
           static_cast<int>(static_cast<unsigned>(d.day()))};
 }
 
+DateHook& TodayHook() {
+  static DateHook hook;
+  return hook;
+}
+
 }  // namespace
+
+TDate Date() { return TodayHook() ? TodayHook()() : vcldriver::Today(); }
+selvora::Text DateToStr(TDate date) { return vcldriver::ShortDate(date); }
+DateHook SetDateHook(DateHook hook) { return std::exchange(TodayHook(), std::move(hook)); }
 
 bool IsValidDate(TDate date) { return InRange(date) && Civil(date).ok(); }
 

@@ -5,23 +5,27 @@
 // The shared part (Elements.cpp, Common.cpp, Keyboard.cpp, Dates.cpp)
 // defines every public method of the layer's classes, keeps what an element
 // is (place, caption, boldness, the visible, enabled and read-only flags, a
-// form's caption) and
-// writes every rule that decides how the window behaves: the tab order and
-// the keyboard path to a date field's calendar, which keys and modifiers the
-// layer takes, Enter on a button, the focus when its element goes, the
-// selection following a calendar's shown month and its earliest day, the
-// menus' access keys, a label's row height, the artwork's names and the
-// bitmap for a scale, the first show's place, the box owner, the error
-// text, the application's title and teardown.
+// form's caption) and writes every rule that decides how the window
+// behaves: the tab order and the keyboard path to a date field's calendar,
+// which keys and modifiers the layer takes, Enter on a button, the focus
+// when its element goes, the selection following a calendar's shown month
+// and its earliest day, today's mark, a field's one line, the menus' access
+// keys, a label's row height, the artwork's names and the bitmap for a
+// scale, the first show's place, the box owner, the error text, the
+// application's title and teardown.
 //
 // A backend defines exactly the functions declared here, as free functions,
 // and nothing of the layer's public classes; the records behind the public
-// types (TFormImpl, TControlImpl, ...) are its own. It makes native windows,
-// shows what it is told, reports native input as the neutral events below,
-// and decides nothing. It reads a shared object only through its public
-// methods and never changes it except through them.
+// types (TFormImpl, TControlImpl, ...) are its own. vcldriver goes into the
+// layer's library (selvora_vcl); vcltest, the tests' input, into the
+// backend's testing library (selvora_vcl_testing), which only tests link.
+// A backend makes native windows, shows what it is told, reports native
+// input as the events of Events.h (which the shared part defines), and
+// decides nothing. It reads a shared object only through its public methods
+// and never changes it except through them.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "Controls.h"
@@ -30,51 +34,13 @@
 
 namespace vcldriver {
 
-// === Events a backend reports (the shared part handles them) ===============
-
-// A key of the layer's own, as the keyboard gives it, with the modifiers held
-// at the time. Tab with Shift is Shift+Tab.
-enum class Key { Tab, Enter, Escape, Space, Left, Right, Up, Down, PageUp, PageDown, Home, End };
-struct Modifiers {
-  bool shift = false;
-  bool control = false;
-  bool alt = false;
-  bool other = false;  // any further one (Meta, AltGr's group switch)
-};
-
-// While one of the form's elements, or the form itself, has the keyboard
-// focus and no menu or box is open. True when the layer used the key: the
-// backend then drops it, so the native control never sees it.
-bool KeyPressed(TForm& form, Key key, Modifiers modifiers);
-
-// The pointer moved, no matter which button is held, over the element (its
-// own 96-dpi coordinates) or over the form's bare client area.
-void MouseMoved(TControl& control, int x, int y);
-void MouseMovedOverForm(TForm& form, int x, int y);
-
-// The platform learned the form's whole frame (the title bar a window
-// manager adds) only once the window was shown the first time: it is placed
-// again by the first show's rule. Only the first report counts.
-void FrameKnown(TForm& form);
-
-// The form's scale changed (its window moved to a monitor with another) and
-// the backend has brought its widgets to it: each element takes the size its
-// content needs at the new scale (a label its caption's, a calendar its
-// minimum, PlaceControl where that grew).
-void ScaleChanged(TForm& form);
-
-// The user moved the calendar to another month (its arrows or month menu):
-// the selection follows.
-void ShownMonthChanged(TMonthCalendar& calendar, int year, int month);
-
-// A click in a calendar has done its work; a button was pressed; a menu item
-// was chosen; a timer's interval passed: TMonthCalendar::Click,
-// TBitBtn::Click, TMenuItem::Click, TTimer::Fire.
-
 // === The toolkit ===========================================================
 
 // Starts the native toolkit (argv is handed to it) with the program's
 // style, icon and identity; EndToolkit ends it, after every form went.
+// Where the platform has no screen to show a window on, the process ends
+// there with status 1 and one line on standard error that says so and names
+// what was looked at.
 TApplicationImpl* StartToolkit(int& argc, char** argv);
 void EndToolkit(TApplicationImpl* toolkit) noexcept;
 // The running executable's file, as the platform reports it for the running
@@ -91,6 +57,10 @@ void ShowMessageBox(const TForm* owner, selvora::TextView title, selvora::TextVi
 // Hands an address to the platform's shell (the default browser), owned by
 // `owner`'s window where the platform has owners; the result is ignored.
 void OpenAddress(const TForm* owner, selvora::TextView address);
+// Today's date on the platform's local clock, and the date in the user's
+// short date form (DateToStr's rule, SysUtils.h).
+TDate Today();
+selvora::Text ShortDate(TDate date);
 // A line for the developer on standard error (and the debugger's output
 // where the platform has one).
 void ReportToConsole(const char* line) noexcept;
@@ -185,6 +155,8 @@ Selection EditSelection(const TEdit& edit);
 TDate CalendarDate(const TMonthCalendar& calendar);
 void SelectCalendarDate(TMonthCalendar& calendar, TDate date);
 void SetCalendarLimit(TMonthCalendar& calendar, TDate first);
+// The day the calendar marks as today, in place of the one marked before.
+void MarkToday(TMonthCalendar& calendar, TDate today);
 
 // === Timers and menus ======================================================
 
@@ -203,3 +175,78 @@ void DestroyMenuBar(TMainMenuImpl* bar) noexcept;
 void AddMenu(TMainMenu& menu, const TMainMenu::Menu& entry);
 
 }  // namespace vcldriver
+
+// === Test input (selvora_vcl_testing) ======================================
+//
+// Input as a person gives it, for the window tests: pointer moves, clicks,
+// typing and menu choices, delivered through the backend's own event path so
+// that the routing the program relies on (a move over an element is that
+// element's; a calendar reports a click once it has done its work) is what
+// the tests see. Positions are client coordinates in 96-dpi units.
+//
+// Not part of the program: only tests link it (library selvora_vcl_testing).
+// Each call returns after the events it caused have been handled.
+
+namespace vcltest {
+
+// Brings the backend's own test world back to its start before each test
+// (the in-memory backend's clock, screen and recorded boxes); nothing where
+// the world is a real platform's. The suites' main calls it.
+void StartFresh();
+
+// Makes the form visible and active and waits until it can take input.
+// Returns false when the window never came up.
+bool ShowAndWait(TForm& form);
+
+// Moves the pointer, no button pressed, to a point of the client area. The
+// move goes to whatever lies topmost under the point: a visible element, or
+// the bare form.
+void MouseMove(TForm& form, int x, int y);
+
+// A left click at a point of an element (its centre by default).
+void Click(TControl& control);
+void ClickAt(TControl& control, int x, int y);
+
+// A click on a day of the month a calendar shows, or on its arrow to the
+// previous or next month.
+void ClickDay(TMonthCalendar& calendar, int day);
+enum class Arrow { Previous, Next };
+void ClickArrow(TMonthCalendar& calendar, Arrow arrow);
+
+// The day the calendar's widget marks as today (the empty date when it marks
+// none).
+TDate MarkedToday(TMonthCalendar& calendar);
+
+// Keyboard focus to the element, as a click on it would give it.
+void Focus(TControl& control);
+// Types text into the element that has the keyboard focus.
+void Type(TForm& form, selvora::TextView text);
+// Puts text on the clipboard and pastes it into the focused field, as
+// Control+V does.
+void Paste(TForm& form, selvora::TextView text);
+// Named keys for the keyboard path.
+enum class Key { Tab, BackTab, Enter, Escape, Space, Left, Right, Up, Down, PageUp, PageDown, Home, End };
+void Press(TForm& form, Key key);
+
+// Chooses a menu item through the form's menu, as the mouse or keyboard does.
+void Choose(TForm& form, TMenuItem& item);
+
+// Probes of what only a backend with a screen can tell: std::nullopt where
+// this backend draws nothing (the in-memory one), and the test skips itself
+// there with the reason.
+//
+// True when the label's widget draws its caption character for character:
+// no markup, no access-key prefix.
+std::optional<bool> DrawsLiterally(const TLabel& label);
+// The element's place as the screen shows it, in device pixels, and the
+// scale (device pixels per 96-dpi unit) the form was created with.
+std::optional<TBounds> DeviceBounds(const TControl& control);
+std::optional<double> Scale(const TForm& form);
+
+// The form's frame (title bar and borders included, as far as the platform
+// knows them) and the available area of the screen it is on, in the screen's
+// pixels.
+TBounds Frame(const TForm& form);
+TBounds ScreenArea(const TForm& form);
+
+}  // namespace vcltest

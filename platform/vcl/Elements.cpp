@@ -3,8 +3,8 @@
 // the backend's widget only shows it (Driver.h). The rules of their own: a
 // label's row height and fit to its caption, its screen-reader text and a
 // button's, the artwork's names and the bitmap for a scale, a calendar's
-// date, earliest day and minimum size, a timer's rhythm, the menus' access
-// keys, the first show's place.
+// date, earliest day, minimum size and today's mark, a timer's rhythm, the
+// menus' access keys, the first show's place.
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
@@ -13,6 +13,7 @@
 
 #include "Controls.h"
 #include "Driver.h"
+#include "Events.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "Rules.h"
@@ -78,13 +79,13 @@ void TForm::Show() {
   vcldriver::ShowForm(*this);
 }
 
-void vcldriver::ScaleChanged(TForm& form) {
+void vclevents::ScaleChanged(TForm& form) {
   for (TComponent* component : form.Components()) {
     if (auto* control = dynamic_cast<TControl*>(component)) control->Refit();
   }
 }
 
-void vcldriver::FrameKnown(TForm& form) {
+void vclevents::FrameKnown(TForm& form) {
   if (!form.awaitingFrame_) return;
   form.awaitingFrame_ = false;
   PlaceFirst(form);
@@ -103,6 +104,7 @@ TControl::~TControl() = default;
 void TControl::Attach(TControlImpl* impl) { impl_.reset(impl); }
 
 void TControl::Show() {
+  BeforeShow();
   visible_ = true;
   vcldriver::SetControlVisible(*this, true);
 }
@@ -182,12 +184,25 @@ int TImage::BitmapPercent(double scale) { return scale <= 1.0 ? 100 : scale <= 1
 
 // --- Field -----------------------------------------------------------------------
 
+namespace {
+
+// A one-line field's line: the text up to its first line break or NUL.
+TextView FirstLine(TextView text) { return text.substr(0, text.find_first_of(TextView(u"\r\n\0", 3))); }
+
+}  // namespace
+
 TEdit::TEdit(TForm* owner, std::string name, TBounds bounds) : TControl(owner, std::move(name), bounds) {
   Attach(vcldriver::NewEdit(*this));
 }
 
 Text TEdit::Text() const { return vcldriver::EditText(*this); }
-void TEdit::SetText(TextView text) { vcldriver::SetEditText(*this, text); }
+void TEdit::SetText(TextView text) { vcldriver::SetEditText(*this, FirstLine(text)); }
+
+void vclevents::FieldTextChanged(TEdit& edit) {
+  const Text text = vcldriver::EditText(edit);
+  const TextView line = FirstLine(text);
+  if (line.size() != text.size()) vcldriver::SetEditText(edit, line);
+}
 
 void TEdit::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
@@ -261,6 +276,7 @@ void TMonthCalendar::Refit() {
 TDate TMonthCalendar::Date() const { return vcldriver::CalendarDate(*this); }
 
 void TMonthCalendar::SetDate(TDate date) {
+  FollowToday();
   if (!IsValidDate(date)) return;
   vcldriver::SelectCalendarDate(*this, std::max(date, minDate_));
 }
@@ -275,7 +291,15 @@ void TMonthCalendar::SetMinDate(TDate date) {
 }
 
 void TMonthCalendar::Click() {
+  FollowToday();
   if (OnClick) DispatchEvent(OnClick);
+}
+
+void TMonthCalendar::FollowToday() {
+  const TDate today = ::Date();  // the day, not the selection
+  if (today == today_) return;
+  today_ = today;
+  vcldriver::MarkToday(*this, today);
 }
 
 // --- Timer -------------------------------------------------------------------------

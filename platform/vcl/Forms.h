@@ -76,7 +76,7 @@ struct TImplEnd {
 inline constexpr selvora::TextView kDefaultFontFamily = u"Tahoma";
 inline constexpr int kDefaultFontHeight = 11;
 
-namespace vcldriver {
+namespace vclevents {
 void FrameKnown(TForm& form);
 void ScaleChanged(TForm& form);
 }
@@ -126,7 +126,7 @@ class TForm {
 
  private:
   friend class TComponent;
-  friend void vcldriver::FrameKnown(TForm& form);
+  friend void vclevents::FrameKnown(TForm& form);
   void AddComponent(TComponent* component) { components_.push_back(component); }
   void RemoveComponent(TComponent* component);
   // Deletes the owned components, newest first, while the window still

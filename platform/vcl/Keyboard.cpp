@@ -1,19 +1,21 @@
 // The window's keyboard rules, the same on every backend: which keys and
 // modifiers the layer takes, the tab order, the keyboard path to a date
 // field's calendar, Enter on a button, where the focus goes when its element
-// is hidden or disabled, and the calendar's selection following the month it
-// shows. The drivers report
-// keys in the layer's own codes (Driver.h) and do what they are told.
+// is hidden or disabled, the calendar's selection following the month it
+// shows, and a calendar's own keys where its platform has none. The
+// backends report keys in the layer's own codes (Events.h) and do what they
+// are told.
 #include <algorithm>
 #include <vector>
 
 #include "Controls.h"
 #include "Driver.h"
+#include "Events.h"
 #include "Rules.h"
 
 namespace {
 
-using vcldriver::Key;
+using vclevents::Key;
 
 // Elements Tab can reach: fields, buttons and calendars, in the order they
 // were created (the design's tab order), while shown and enabled. A calendar
@@ -153,7 +155,7 @@ void vclrules::HandFocusOn(TControl& leaving) {
 
 // Keys with Control, Alt or any other modifier are the platform's (menu
 // access keys, shortcuts of the fields); Shift only with Tab.
-bool vcldriver::KeyPressed(TForm& form, Key key, Modifiers modifiers) {
+bool vclevents::KeyPressed(TForm& form, Key key, Modifiers modifiers) {
   if (modifiers.control || modifiers.alt || modifiers.other) return false;
   if (key == Key::Tab) return MoveFocus(form, !modifiers.shift);
   if (modifiers.shift) return false;
@@ -169,10 +171,12 @@ bool vcldriver::KeyPressed(TForm& form, Key key, Modifiers modifiers) {
   return false;
 }
 
+void vclevents::CalendarKeyPressed(TMonthCalendar& calendar, Key key) { Step(calendar, key); }
+
 // The selected date is always in the month the user sees: the same day
 // there (the last day of a shorter month), never before the limit (SetDate
 // holds it there).
-void vcldriver::ShownMonthChanged(TMonthCalendar& calendar, int year, int month) {
+void vclevents::ShownMonthChanged(TMonthCalendar& calendar, int year, int month) {
   const TDate selected = calendar.Date();
   if (selected.year == year && selected.month == month) return;
   calendar.SetDate({year, month, std::min(selected.day, DaysInMonth(year, month))});

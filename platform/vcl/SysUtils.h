@@ -31,8 +31,12 @@ using TNotifyEvent = std::function<void()>;
 // Position in the receiving element's own coordinates (96-dpi units).
 using TMouseMoveEvent = std::function<void(int x, int y)>;
 
-// Today's date on the local clock.
+// Today's date on the local clock, or the day a test set through the hook.
 TDate Date();
+// Tests set their own day here (a midnight without waiting for one); an
+// empty hook gives the local clock back. Returns the old hook.
+using DateHook = std::function<TDate()>;
+DateHook SetDateHook(DateHook hook);
 
 // Month arithmetic of the Gregorian calendar, the same on every backend.
 // Whether `date` is a day of that calendar (not 30 February, not month 13),

@@ -2,6 +2,7 @@
 // visibility checked in one window against the test's own copy of the
 // design; the state the window starts in; the application title.
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -114,19 +115,9 @@ void CheckElement(const TForm& form, const DesignRow& row) {
     EXPECT_EQ(at, row.place);
   }
 
-  // Where the screen really shows it: the same place, scaled by the form's
-  // scale (1 at 96 dpi), within a pixel of rounding.
-  const double scale = vcltest::Scale(form);
-  const TBounds shown = vcltest::DeviceBounds(*element);
-  EXPECT_NEAR(shown.left, at.left * scale, 1.0);
-  EXPECT_NEAR(shown.top, at.top * scale, 1.0);
-  EXPECT_NEAR(shown.width, at.width * scale, 1.0);
-  EXPECT_NEAR(shown.height, at.height * scale, 1.0);
-
   if (const auto* label = dynamic_cast<const TLabel*>(element)) {
     EXPECT_EQ(label->Caption(), row.text);
     EXPECT_EQ(label->Bold(), row.bold);
-    EXPECT_TRUE(vcltest::DrawsLiterally(*label));
   } else if (const auto* edit = dynamic_cast<const TEdit*>(element)) {
     EXPECT_EQ(edit->Text(), row.text);
   } else if (const auto* button = dynamic_cast<const TBitBtn*>(element)) {
@@ -137,7 +128,6 @@ void CheckElement(const TForm& form, const DesignRow& row) {
 }
 
 TEST_F(WindowTest, EveryElementMatchesTheDesign) {
-  ASSERT_GT(vcltest::Scale(*form), 0.0);
   for (const DesignRow& row : kDesign) CheckElement(*form, row);
 
   // Nothing on the window beyond the design.
@@ -146,6 +136,30 @@ TEST_F(WindowTest, EveryElementMatchesTheDesign) {
   for (const TComponent* component : form->Components()) {
     if (dynamic_cast<const TControl*>(component) != nullptr) {
       EXPECT_TRUE(designed.contains(component->Name())) << component->Name() << " is not in the design";
+    }
+  }
+}
+
+// Where the screen really shows each element: its place scaled by the
+// form's scale (1 at 96 dpi), within a pixel of rounding; a label's caption
+// drawn character for character.
+TEST_F(WindowTest, EveryElementIsShownAtItsPlaceScaled) {
+  const std::optional<double> scale = vcltest::Scale(*form);
+  if (!scale) GTEST_SKIP() << "this backend has no screen: nothing is shown anywhere";
+  ASSERT_GT(*scale, 0.0);
+  for (const DesignRow& row : kDesign) {
+    SCOPED_TRACE(row.name);
+    const auto* element = dynamic_cast<const TControl*>(form->FindComponent(row.name));
+    ASSERT_NE(element, nullptr);
+    const TBounds at = element->BoundsRect();
+    const std::optional<TBounds> shown = vcltest::DeviceBounds(*element);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_NEAR(shown->left, at.left * *scale, 1.0);
+    EXPECT_NEAR(shown->top, at.top * *scale, 1.0);
+    EXPECT_NEAR(shown->width, at.width * *scale, 1.0);
+    EXPECT_NEAR(shown->height, at.height * *scale, 1.0);
+    if (const auto* label = dynamic_cast<const TLabel*>(element)) {
+      EXPECT_EQ(vcltest::DrawsLiterally(*label), std::optional<bool>(true));
     }
   }
 }

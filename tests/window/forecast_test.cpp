@@ -2,6 +2,9 @@
 // the keyboard, the reveal driven tick by tick through the timer, the month
 // pick, a stored forecast recalled, and the two ways the store can fail
 // reaching the user as one error box.
+#include <functional>
+#include <stdexcept>
+
 #include "forecast.h"
 #include "window_fixture.h"
 
@@ -67,6 +70,32 @@ TEST_F(WindowTest, WholeForecastWithTheMouseTheTimerAndThePickAgain) {
 
 // Each missing input is answered by its own message, the first missing one
 // only; nothing else changes.
+// The controller names labels and the clock's two images by number; a
+// number without an element is refused and changes nothing.
+TEST_F(WindowTest, UnknownElementNumbersAreRefused) {
+  struct Row {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Row rows[] = {
+      {"ShowImage 1", [this] { form->ShowImage(1); }},     {"ShowImage 9", [this] { form->ShowImage(9); }},
+      {"HideImage 0", [this] { form->HideImage(0); }},     {"LabelCaption 0", [this] { form->LabelCaption(0); }},
+      {"LabelCaption 43", [this] { form->LabelCaption(43); }},
+      {"LabelCaption -1", [this] { form->LabelCaption(-1); }},
+      {"SetLabelCaption 0", [this] { form->SetLabelCaption(0, u"x"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_THROW(row.call(), std::out_of_range);
+  }
+  EXPECT_FALSE(form->Image7->Visible());
+  EXPECT_FALSE(form->Image8->Visible());
+  EXPECT_TRUE(AllPlaceholders());
+  form->ShowImage(ClockArrowImage);
+  EXPECT_TRUE(form->Image8->Visible()) << "the known numbers still reach their element";
+  EXPECT_FALSE(form->Image7->Visible());
+}
+
 TEST_F(WindowTest, CalculateAsksForTheFirstMissingInput) {
   struct Row {
     const char* name;

@@ -114,6 +114,41 @@ TEST_F(WindowTest, FocusedButtonAnswersEnterAsSpace) {
   }
 }
 
+// Home and End: a date field's calendar goes to the first and last day of
+// the shown month; in the name field they move the caret and nothing else.
+// (A focused calendar's own keys are the platform's: Wine's has none.)
+TEST_F(WindowTest, HomeAndEndGoToTheMonthsFirstAndLastDay) {
+  vcltest::Focus(*form->Edit1);
+  vcltest::Press(*form, Key::End);  // opens the closed calendar, moves nothing
+  ASSERT_TRUE(form->MonthCalendar1->Visible());
+  EXPECT_EQ(form->MonthCalendar1->Date(), (TDate{2012, 1, 10}));
+  struct Row {
+    const char* name;
+    Key key;
+    TDate date;
+  };
+  const Row rows[] = {
+      {"End in the field", Key::End, {2012, 1, 31}},
+      {"Home in the field", Key::Home, {2012, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vcltest::Press(*form, row.key);
+    EXPECT_EQ(form->MonthCalendar1->Date(), row.date);
+    EXPECT_TRUE(form->Edit1->Focused());
+  }
+
+  form->Edit2->SetText(u"Anna");
+  vcltest::Focus(*form->Edit2);
+  vcltest::Press(*form, Key::Home);
+  EXPECT_EQ(form->Edit2->SelStart(), 0);
+  EXPECT_EQ(form->Edit2->SelLength(), 0);
+  vcltest::Press(*form, Key::End);
+  EXPECT_EQ(form->Edit2->SelStart(), 4);
+  EXPECT_EQ(form->Edit2->Text(), u"Anna");
+  EXPECT_FALSE(form->MonthCalendar2->Visible());
+}
+
 TEST_F(WindowTest, ArrowsNeverMoveTheForecastCalendarBeforeItsLimit) {
   vcltest::Focus(*form->Edit3);
   vcltest::Press(*form, Key::Up);  // opens the closed calendar, moves nothing

@@ -6,12 +6,15 @@
 // time limit catches that). What the store does with odd names has its own
 // tests.
 #include <algorithm>
+#include <optional>
 
 #include "forecast.h"
 #include "window_fixture.h"
 
 namespace selvora::testing {
 namespace {
+
+constexpr const char* kDrawsNothing = "this backend draws no label: what a label shows cannot be asked";
 
 struct CaptionRow {
   const char* name;
@@ -31,12 +34,13 @@ const CaptionRow kCaptions[] = {
 };
 
 TEST_F(WindowTest, LabelsShowMarkupAndAmpersandsLiterally) {
+  if (!vcltest::DrawsLiterally(*form->Label[4])) GTEST_SKIP() << kDrawsNothing;
   for (TLabel* label : {form->Label[22], form->Label[4]}) {  // bold score, plain caption
     for (const CaptionRow& row : kCaptions) {
       SCOPED_TRACE(label->Name() + " " + row.name);
       label->SetCaption(row.caption);
       EXPECT_EQ(label->Caption(), row.caption) << "caption unchanged";
-      EXPECT_TRUE(vcltest::DrawsLiterally(*label));
+      EXPECT_EQ(vcltest::DrawsLiterally(*label), std::optional<bool>(true));
     }
   }
 }
@@ -51,9 +55,10 @@ TEST_F(WindowTest, RecalledForecastShowsEachStoredCharacterLiterally) {
   hive.values[u"Anna" + MonthLabel({next.year, next.month, 1})] = {true, stored};
   PickNextMonth();
   EXPECT_EQ(Scores(), stored);
+  if (!vcltest::DrawsLiterally(*form->Label[FirstScoreLabel])) GTEST_SKIP() << kDrawsNothing;
   for (int label = FirstScoreLabel; label <= LastScoreLabel; ++label) {
     SCOPED_TRACE(form->Label[label]->Name());
-    EXPECT_TRUE(vcltest::DrawsLiterally(*form->Label[label]));
+    EXPECT_EQ(vcltest::DrawsLiterally(*form->Label[label]), std::optional<bool>(true));
   }
 }
 

@@ -16,7 +16,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "Shell.h"
-#include "Simulate.h"
+#include "Driver.h"
 #include "Unit1.h"
 #include "support/fake_view.h"
 #include "support/memory_registry.h"

@@ -6,9 +6,20 @@
 #include <gtest/gtest.h>
 
 #include "Forms.h"
+#include "Driver.h"
+
+namespace {
+
+// Each test starts in the backend's start world, whichever ran before it.
+class FreshStart final : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { vcltest::StartFresh(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStart);
   // Listing the tests (ctest's discovery) needs no window system.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   // The title must come from the running executable, never from argv[0]: the

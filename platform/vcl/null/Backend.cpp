@@ -42,6 +42,14 @@ void vclnull::SetScreen(TBounds area) { TheWorld().screen = area; }
 long long vclnull::ClockMs() { return TheWorld().clockMs; }
 std::vector<TMessageBoxCall>& vclnull::ShownBoxes() { return TheWorld().boxes; }
 
+void vclnull::StartFresh() {
+  World& world = TheWorld();
+  std::vector<TTimerImpl*> timers = std::move(world.timers);  // the timers' objects live on
+  world = World{};
+  world.timers = std::move(timers);
+  for (TTimerImpl* t : world.timers) t->nextMs = std::max(1, t->timer->Interval());
+}
+
 void vclnull::AdvanceClock(int ms) {
   World& world = TheWorld();
   const long long until = world.clockMs + ms;
@@ -283,6 +291,7 @@ void vcldriver::SelectCalendarDate(TMonthCalendar& calendar, TDate date) {
 }
 
 void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) { calendar.Impl().limit = first; }
+void vcldriver::MarkToday(TMonthCalendar& calendar, TDate today) { calendar.Impl().today = today; }
 
 // --- Timers and menus --------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // The in-memory backend of the toolkit layer: no toolkit, no window system.
 // Forms, elements, the keyboard focus, timers and boxes are records in
-// memory; input comes from the tests (Simulate.h) and time from the tests'
-// clock (AdvanceClock). It shows that Driver.h is the whole contract: the
+// memory; input comes from the tests (vcltest, Driver.h) and time from the
+// tests' clock (AdvanceClock). It shows that Driver.h is the whole contract: the
 // shared window suite runs on it beside Qt and Win32.
 //
 // What it models is what the shared part relies on: places and stacking (a
@@ -53,6 +53,7 @@ struct TControlImpl {
   int caret = 0, anchor = 0;  // fields: the selection runs from anchor to caret
   TDate selected{};       // calendars
   TDate limit{};          // calendars: no day before it can be picked
+  TDate today{};          // calendars: the day marked as today
   int shownYear = 0, shownMonth = 0;
 };
 
@@ -82,5 +83,8 @@ void AdvanceClock(int ms);
 long long ClockMs();
 // The boxes shown (with no hook set), in order.
 std::vector<TMessageBoxCall>& ShownBoxes();
+// The clock at 0 (a running timer due an interval later), the default
+// screen, no boxes recorded: the world a test starts in.
+void StartFresh();
 
 }  // namespace vclnull

@@ -1,15 +1,14 @@
 // Test input over the in-memory backend: each call does at once what the
 // platforms' input does, through the same shared entry points the native
-// event paths reach (Driver.h): a move goes to the topmost visible element
+// event paths reach (Events.h): a move goes to the topmost visible element
 // under the pointer or to the bare form, keys go to the shared part first,
 // then to the focused element's own keys.
-#include "Simulate.h"
-
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "Driver.h"
+#include "Events.h"
 #include "NullBackend.h"
 
 using selvora::Text;
@@ -44,53 +43,43 @@ void Insert(TEdit& edit, TextView text) {
   const auto to = static_cast<std::size_t>(std::max(impl.caret, impl.anchor));
   impl.text.replace(from, to - from, text);
   impl.caret = impl.anchor = static_cast<int>(from + text.size());
+  vclevents::FieldTextChanged(edit);
 }
 
 // The keys a field answers itself: the caret's (a selection collapses to its
 // end in the direction), Space as a character.
-void FieldKey(TEdit& edit, vcldriver::Key key) {
+void FieldKey(TEdit& edit, vclevents::Key key) {
   TControlImpl& impl = edit.Impl();
   const int length = static_cast<int>(impl.text.size());
   const int low = std::min(impl.caret, impl.anchor), high = std::max(impl.caret, impl.anchor);
   switch (key) {
-    case vcldriver::Key::Left: impl.caret = low != high ? low : std::max(0, impl.caret - 1); break;
-    case vcldriver::Key::Right: impl.caret = low != high ? high : std::min(length, impl.caret + 1); break;
-    case vcldriver::Key::Home: impl.caret = 0; break;
-    case vcldriver::Key::End: impl.caret = length; break;
-    case vcldriver::Key::Space: return Insert(edit, u" ");
+    case vclevents::Key::Left: impl.caret = low != high ? low : std::max(0, impl.caret - 1); break;
+    case vclevents::Key::Right: impl.caret = low != high ? high : std::min(length, impl.caret + 1); break;
+    case vclevents::Key::Home: impl.caret = 0; break;
+    case vclevents::Key::End: impl.caret = length; break;
+    case vclevents::Key::Space: return Insert(edit, u" ");
     default: return;
   }
   impl.anchor = impl.caret;
 }
 
-// The keys a focused calendar answers itself: a day, a week, a month.
-void CalendarKey(TMonthCalendar& calendar, vcldriver::Key key) {
-  const TDate d = calendar.Date();
-  switch (key) {
-    case vcldriver::Key::Left: return calendar.SetDate(IncDay(d, -1));
-    case vcldriver::Key::Right: return calendar.SetDate(IncDay(d, 1));
-    case vcldriver::Key::Up: return calendar.SetDate(IncDay(d, -7));
-    case vcldriver::Key::Down: return calendar.SetDate(IncDay(d, 7));
-    case vcldriver::Key::PageUp: return calendar.SetDate(IncMonth(d, -1));
-    case vcldriver::Key::PageDown: return calendar.SetDate(IncMonth(d, 1));
-    default: return;
-  }
-}
-
-void PressKey(TForm& form, vcldriver::Key key, bool shift) {
-  vcldriver::Modifiers modifiers;
+void PressKey(TForm& form, vclevents::Key key, bool shift) {
+  vclevents::Modifiers modifiers;
   modifiers.shift = shift;
-  if (vcldriver::KeyPressed(form, key, modifiers)) return;
+  if (vclevents::KeyPressed(form, key, modifiers)) return;
   TControl* focus = form.Impl().focus;
   if (focus == nullptr || shift) return;
   if (auto* edit = dynamic_cast<TEdit*>(focus)) return FieldKey(*edit, key);
-  if (auto* button = dynamic_cast<TBitBtn*>(focus); button != nullptr && key == vcldriver::Key::Space) {
+  if (auto* button = dynamic_cast<TBitBtn*>(focus); button != nullptr && key == vclevents::Key::Space) {
     return button->Click();
   }
-  if (auto* calendar = dynamic_cast<TMonthCalendar*>(focus)) CalendarKey(*calendar, key);
+  // A calendar's own keys, by the platforms' rule (the shared part's).
+  if (auto* calendar = dynamic_cast<TMonthCalendar*>(focus)) vclevents::CalendarKeyPressed(*calendar, key);
 }
 
 }  // namespace
+
+void StartFresh() { vclnull::StartFresh(); }
 
 bool ShowAndWait(TForm& form) {
   form.Show();
@@ -99,9 +88,9 @@ bool ShowAndWait(TForm& form) {
 
 void MouseMove(TForm& form, int x, int y) {
   TControl* under = TopmostAt(form, x, y);
-  if (under == nullptr) return vcldriver::MouseMovedOverForm(form, x, y);
+  if (under == nullptr) return vclevents::MouseMovedOverForm(form, x, y);
   const TBounds at = under->Impl().place;
-  if (under->Impl().enabled) vcldriver::MouseMoved(*under, x - at.left, y - at.top);
+  if (under->Impl().enabled) vclevents::MouseMoved(*under, x - at.left, y - at.top);
 }
 
 void Click(TControl& control) {
@@ -151,10 +140,12 @@ void ClickArrow(TMonthCalendar& calendar, Arrow arrow) {
   if (!(lastShown < impl.limit)) {
     impl.shownYear = shown.year;
     impl.shownMonth = shown.month;
-    vcldriver::ShownMonthChanged(calendar, shown.year, shown.month);
+    vclevents::ShownMonthChanged(calendar, shown.year, shown.month);
   }
   calendar.Click();
 }
+
+TDate MarkedToday(TMonthCalendar& calendar) { return calendar.Impl().today; }
 
 void Focus(TControl& control) {
   if (Takes(control)) vcldriver::Focus(*control.Owner(), &control);
@@ -165,15 +156,20 @@ void Focus(TControl& control) {
 void Type(TForm& form, TextView text) {
   for (char16_t c : text) {
     if (c == u' ') {
-      PressKey(form, vcldriver::Key::Space, false);
+      PressKey(form, vclevents::Key::Space, false);
     } else if (auto* edit = dynamic_cast<TEdit*>(form.Impl().focus)) {
       Insert(*edit, TextView(&c, 1));
     }
   }
 }
 
+// The clipboard's text goes in whole, at the caret.
+void Paste(TForm& form, TextView text) {
+  if (auto* edit = dynamic_cast<TEdit*>(form.Impl().focus)) Insert(*edit, text);
+}
+
 void Press(TForm& form, Key key) {
-  using vcldriver::Key;
+  using vclevents::Key;
   switch (key) {
     case vcltest::Key::Tab: return PressKey(form, Key::Tab, false);
     case vcltest::Key::BackTab: return PressKey(form, Key::Tab, true);
@@ -186,6 +182,8 @@ void Press(TForm& form, Key key) {
     case vcltest::Key::Down: return PressKey(form, Key::Down, false);
     case vcltest::Key::PageUp: return PressKey(form, Key::PageUp, false);
     case vcltest::Key::PageDown: return PressKey(form, Key::PageDown, false);
+    case vcltest::Key::Home: return PressKey(form, Key::Home, false);
+    case vcltest::Key::End: return PressKey(form, Key::End, false);
   }
 }
 
@@ -197,11 +195,10 @@ void Choose(TForm& form, TMenuItem& item) {
   item.Click();
 }
 
-bool DrawsLiterally(const TLabel& label) { return label.Impl().text == label.Caption(); }
-
-TBounds DeviceBounds(const TControl& control) { return control.Impl().place; }
-
-double Scale(const TForm&) { return 1.0; }
+// Nothing is drawn, nothing is on a screen.
+std::optional<bool> DrawsLiterally(const TLabel&) { return std::nullopt; }
+std::optional<TBounds> DeviceBounds(const TControl&) { return std::nullopt; }
+std::optional<double> Scale(const TForm&) { return std::nullopt; }
 
 TBounds Frame(const TForm& form) { return form.Impl().frame; }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Events.h"
 #include "Png.h"
 #include "QtBackend.h"
 
@@ -49,7 +50,7 @@ W* Placed(W* element, const TControl& control) {
 }
 
 // Turns the key presses meant for a form into the layer's own keys
-// (Driver.h) before any widget sees them: installed on the application, so
+// (Events.h) before any widget sees them: installed on the application, so
 // it sees a key before the focused widget and before Qt's own Tab handling.
 // Keys in a menu or a box, and keys the layer does not use, go on to Qt as
 // they are.
@@ -66,8 +67,8 @@ class KeyRouter final : public QObject {
  private:
   explicit KeyRouter(QObject* parent) : QObject(parent) {}
 
-  static std::optional<vcldriver::Key> LayerKey(int key) {
-    using vcldriver::Key;
+  static std::optional<vclevents::Key> LayerKey(int key) {
+    using vclevents::Key;
     switch (key) {
       case Qt::Key_Tab: case Qt::Key_Backtab: return Key::Tab;
       case Qt::Key_Return: case Qt::Key_Enter: return Key::Enter;
@@ -86,9 +87,9 @@ class KeyRouter final : public QObject {
   }
 
   // The keypad's flag is no modifier; Qt's Backtab is Tab with Shift.
-  static vcldriver::Modifiers Held(const QKeyEvent* event) {
+  static vclevents::Modifiers Held(const QKeyEvent* event) {
     const Qt::KeyboardModifiers m = event->modifiers() & ~Qt::KeypadModifier;
-    vcldriver::Modifiers held;
+    vclevents::Modifiers held;
     held.shift = (m & Qt::ShiftModifier) != 0 || event->key() == Qt::Key_Backtab;
     held.control = (m & Qt::ControlModifier) != 0;
     held.alt = (m & Qt::AltModifier) != 0;
@@ -106,8 +107,8 @@ class KeyRouter final : public QObject {
     QWidget* focus = QApplication::focusWidget();
     if (widget != (focus != nullptr ? focus : window)) return false;
     const auto* press = static_cast<QKeyEvent*>(event);
-    const std::optional<vcldriver::Key> key = LayerKey(press->key());
-    return key.has_value() && vcldriver::KeyPressed(*window->Form(), *key, Held(press));
+    const std::optional<vclevents::Key> key = LayerKey(press->key());
+    return key.has_value() && vclevents::KeyPressed(*window->Form(), *key, Held(press));
   }
 };
 
@@ -318,12 +319,13 @@ vclqt::EditWidget::EditWidget(QWidget* parent, TEdit* edit) : QLineEdit(parent),
   setMouseTracking(true);
   // No length limit: Qt would cut a field's text at 32,767 characters.
   setMaxLength(std::numeric_limits<int>::max());
+  connect(this, &QLineEdit::textEdited, this, [edit] { vclevents::FieldTextChanged(*edit); });
 }
 
 void vclqt::EditWidget::mouseMoveEvent(QMouseEvent* event) {
   QLineEdit::mouseMoveEvent(event);
   const QPoint at = event->position().toPoint();
-  vcldriver::MouseMoved(*edit_, at.x(), at.y());
+  vclevents::MouseMoved(*edit_, at.x(), at.y());
 }
 
 void vclqt::EditWidget::focusInEvent(QFocusEvent* event) {
@@ -392,13 +394,10 @@ vclqt::CalendarWidget::CalendarWidget(QWidget* parent, TMonthCalendar* calendar)
   setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
   setSelectionMode(QCalendarWidget::SingleSelection);
-  // Weekends in the ordinary text colour; today marked.
+  // Weekends in the ordinary text colour; today is marked as the shared
+  // part says (MarkToday).
   setWeekdayTextFormat(Qt::Saturday, QTextCharFormat());
   setWeekdayTextFormat(Qt::Sunday, QTextCharFormat());
-  QTextCharFormat today;
-  today.setFontWeight(QFont::Bold);
-  today.setForeground(QColor(0xC0, 0x1E, 0x1E));
-  setDateTextFormat(QDate::currentDate(), today);
   // The keyboard reaches a calendar through its field (TEdit), so the
   // calendar itself stays out of the Tab chain; clicks still focus it.
   setFocusPolicy(Qt::ClickFocus);
@@ -437,15 +436,32 @@ void vclqt::CalendarWidget::resizeEvent(QResizeEvent* event) {
   FitHeader();
 }
 
-void vclqt::CalendarWidget::SetMinDate(QDate date) {
-  setMinimumDate(date);
-  QTextCharFormat unavailable;
-  unavailable.setForeground(palette().color(QPalette::Disabled, QPalette::Text));
-  // A page shows at most six weeks, so that much before the limit is enough.
-  for (QDate d = date.addDays(-42); d < date; d = d.addDays(1)) setDateTextFormat(d, unavailable);
+QTextCharFormat vclqt::CalendarWidget::DayFormat(QDate day) const {
+  QTextCharFormat format;
+  if (day == today_) {
+    format.setFontWeight(QFont::Bold);
+    format.setForeground(QColor(0xC0, 0x1E, 0x1E));
+  } else if (limit_.isValid() && day < limit_) {
+    format.setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+  }
+  return format;
 }
 
-void vclqt::CalendarWidget::FollowPage(int year, int month) { vcldriver::ShownMonthChanged(*calendar_, year, month); }
+void vclqt::CalendarWidget::SetMinDate(QDate date) {
+  setMinimumDate(date);
+  limit_ = date;
+  // A page shows at most six weeks, so that much before the limit is enough.
+  for (QDate d = date.addDays(-42); d < date; d = d.addDays(1)) setDateTextFormat(d, DayFormat(d));
+}
+
+void vclqt::CalendarWidget::MarkToday(QDate today) {
+  const QDate before = today_;
+  today_ = today;
+  if (before.isValid()) setDateTextFormat(before, DayFormat(before));
+  setDateTextFormat(today_, DayFormat(today_));
+}
+
+void vclqt::CalendarWidget::FollowPage(int year, int month) { vclevents::ShownMonthChanged(*calendar_, year, month); }
 
 // The calendar is built from several inner widgets (navigation buttons, the
 // month menu, the day table); a click on any of them is a click on the
@@ -506,6 +522,7 @@ vclqt::CalendarWidget* vclqt::CalendarElement::Built() {
   built->setEnabled(placeholder->isEnabled());
   built->setVisible(false);
   if (minimum_.isValid()) built->SetMinDate(minimum_);
+  if (today_.isValid()) built->MarkToday(today_);
   if (selected_.isValid()) built->setSelectedDate(selected_);
   built->stackUnder(placeholder);
   // Where focus goes when the calendar closes with it: the element after it
@@ -537,6 +554,14 @@ void vclqt::CalendarElement::SetLimit(TDate first) {
     return;
   }
   static_cast<CalendarWidget*>(widget.data())->SetMinDate(ToQDate(first));
+}
+
+void vclqt::CalendarElement::MarkToday(TDate today) {
+  if (!built_) {
+    today_ = ToQDate(today);
+    return;
+  }
+  static_cast<CalendarWidget*>(widget.data())->MarkToday(ToQDate(today));
 }
 
 vclqt::CalendarWidget* vclqt::BuiltCalendar(TMonthCalendar& calendar) {
@@ -598,6 +623,7 @@ vclqt::CalendarElement& Element(const TMonthCalendar& calendar) {
 TDate vcldriver::CalendarDate(const TMonthCalendar& calendar) { return Element(calendar).Date(); }
 void vcldriver::SelectCalendarDate(TMonthCalendar& calendar, TDate date) { Element(calendar).Select(date); }
 void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) { Element(calendar).SetLimit(first); }
+void vcldriver::MarkToday(TMonthCalendar& calendar, TDate today) { Element(calendar).MarkToday(today); }
 
 // --- Timers --------------------------------------------------------------------------
 

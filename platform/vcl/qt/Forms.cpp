@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "Driver.h"
+#include "Events.h"
 #include "QtBackend.h"
 
 using selvora::Text;
@@ -34,7 +35,7 @@ FormClient::FormClient(TForm* form) : form_(form) {
 
 void FormClient::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  vcldriver::MouseMovedOverForm(*form_, at.x(), at.y());
+  vclevents::MouseMovedOverForm(*form_, at.x(), at.y());
   QWidget::mouseMoveEvent(event);
 }
 
@@ -60,7 +61,7 @@ bool FormWindow::event(QEvent* event) {
       (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
        event->type() == QEvent::Expose)) {
     frameReported_ = true;
-    vcldriver::FrameKnown(*form_);
+    vclevents::FrameKnown(*form_);
   }
   return handled;
 }
@@ -178,7 +179,7 @@ QIcon ProgramIcon() {
 
 TApplicationImpl* vcldriver::StartToolkit(int& argc, char** argv) {
   auto application = std::make_unique<TApplicationImpl>();
-  application->qt = std::make_unique<QApplication>(argc, argv);
+  application->qt = vclqt::StartQt(argc, argv);
   RegisterArtwork();
   // The installed desktop entry's id (Wayland app id) and the program icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.selvora.Selvora"));

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTimer>
 #include <memory>
@@ -135,6 +136,9 @@ class CalendarWidget final : public QCalendarWidget {
  public:
   CalendarWidget(QWidget* parent, TMonthCalendar* calendar);
   void SetMinDate(QDate date);
+  // Marks `today` (bold, red) in place of the day marked before.
+  void MarkToday(QDate today);
+  QDate MarkedToday() const { return today_; }
   // Chooses day names for the header that fit the columns.
   void FitHeader();
 
@@ -145,9 +149,13 @@ class CalendarWidget final : public QCalendarWidget {
  private:
   void FollowPage(int year, int month);
   void WatchClicks(QObject* object);
+  // A day's look: today's mark, greyed before the limit, or plain.
+  QTextCharFormat DayFormat(QDate day) const;
 
   TMonthCalendar* calendar_;
   bool clickPending_ = false;
+  QDate limit_;  // invalid: no limit
+  QDate today_;  // invalid: none marked yet
 };
 
 // Holds a month calendar's place until its calendar is built. A calendar is
@@ -195,12 +203,14 @@ class CalendarElement final : public TControlImpl {
   TDate Date() const;
   void Select(TDate date);
   void SetLimit(TDate first);
+  void MarkToday(TDate today);
 
  private:
   TMonthCalendar* calendar_;
   bool built_ = false;
   QDate selected_;
   QDate minimum_;  // invalid: no limit
+  QDate today_;
 };
 
 // The calendar behind a month calendar element, built now if it was not yet.
@@ -212,9 +222,13 @@ CalendarWidget* BuiltCalendar(TMonthCalendar& calendar);
 void BuildCalendarsLater(QWidget* client);
 
 // Hands the keys meant for a form to the shared part as the layer's own
-// keys (vcldriver::KeyPressed) before any widget sees them. Once per
+// keys (vclevents::KeyPressed) before any widget sees them. Once per
 // application; every form calls it.
 void RouteKeys();
+
+// Starts Qt; where its platform finds no screen, the process ends with one
+// line on standard error and status 1 (Start.cpp).
+std::unique_ptr<QApplication> StartQt(int& argc, char** argv);
 
 // Makes the program's style (Style.cpp) the application's, before any widget.
 void UseProgramStyle();

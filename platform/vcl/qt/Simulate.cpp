@@ -2,9 +2,11 @@
 // as the windowing system delivers them, so Qt routes each to the widget
 // under the pointer; clicks and keys are QTest events on the widget that
 // would receive them.
-#include "Simulate.h"
+#include "Driver.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTableView>
@@ -61,6 +63,8 @@ Qt::Key ToQtKey(Key key) {
     case Key::Down: return Qt::Key_Down;
     case Key::PageUp: return Qt::Key_PageUp;
     case Key::PageDown: return Qt::Key_PageDown;
+    case Key::Home: return Qt::Key_Home;
+    case Key::End: return Qt::Key_End;
   }
   return Qt::Key_unknown;
 }
@@ -71,6 +75,8 @@ QWidget* KeyTarget(TForm& form) {
 }
 
 }  // namespace
+
+void StartFresh() {}
 
 bool ShowAndWait(TForm& form) {
   form.Show();
@@ -140,6 +146,15 @@ void ClickArrow(TMonthCalendar& calendar, Arrow arrow) {
   LeftClick(button, button->rect().center());
 }
 
+// The earliest day drawn with the mark, so a mark left behind shows too.
+TDate MarkedToday(TMonthCalendar& calendar) {
+  const QMap<QDate, QTextCharFormat> formats = vclqt::BuiltCalendar(calendar)->dateTextFormat();
+  for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+    if (it.value().fontWeight() == QFont::Bold) return ToTDate(it.key());
+  }
+  return {};
+}
+
 void Focus(TControl& control) {
   vclqt::Widget(control)->setFocus(Qt::MouseFocusReason);
   Settle();
@@ -147,6 +162,12 @@ void Focus(TControl& control) {
 
 void Type(TForm& form, TextView text) {
   QTest::keyClicks(KeyTarget(form), ToQString(text));
+  Settle();
+}
+
+void Paste(TForm& form, TextView text) {
+  QGuiApplication::clipboard()->setText(ToQString(text));
+  QTest::keyClick(KeyTarget(form), Qt::Key_V, Qt::ControlModifier);
   Settle();
 }
 
@@ -165,20 +186,20 @@ void Choose(TForm& form, TMenuItem& item) {
   Settle();
 }
 
-bool DrawsLiterally(const TLabel& label) {
+std::optional<bool> DrawsLiterally(const TLabel& label) {
   const auto* widget = vclqt::WidgetAs<QLabel>(label);
   return widget->textFormat() == Qt::PlainText && widget->text() == ToQString(label.Caption());
 }
 
-TBounds DeviceBounds(const TControl& control) {
+std::optional<TBounds> DeviceBounds(const TControl& control) {
   QWidget* widget = vclqt::Widget(control);
   const double ratio = widget->devicePixelRatioF();
   const QRect g = widget->geometry();
   auto px = [ratio](int units) { return static_cast<int>(units * ratio + 0.5); };
-  return {px(g.left()), px(g.top()), px(g.width()), px(g.height())};
+  return TBounds{px(g.left()), px(g.top()), px(g.width()), px(g.height())};
 }
 
-double Scale(const TForm& form) { return vclqt::Window(form)->devicePixelRatioF(); }
+std::optional<double> Scale(const TForm& form) { return vclqt::Window(form)->devicePixelRatioF(); }
 
 TBounds Frame(const TForm& form) {
   const QRect f = vclqt::Window(form)->frameGeometry();

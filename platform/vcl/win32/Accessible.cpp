@@ -14,7 +14,7 @@
 
 #include <oleacc.h>
 
-using namespace win32;
+using namespace vclwin32;
 
 namespace {
 
@@ -183,7 +183,7 @@ void vcldriver::SetAccessibleName(TControl& control, selvora::TextView name) {
   NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, impl.hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
-void win32::EndAccessibility() noexcept {
+void vclwin32::EndAccessibility() noexcept {
   if (g_oleacc != nullptr && g_oleacc->comStarted) g_oleacc->endCom();
   delete g_oleacc;
   g_oleacc = nullptr;

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Events.h"
 #include "Pictures.h"
 #include "Win32Backend.h"
 
 using selvora::Text;
 using selvora::TextView;
 
-using namespace win32;
+using namespace vclwin32;
 
 namespace {
 
@@ -271,7 +272,7 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace
 
-const wchar_t* win32::PictureClassName() {
+const wchar_t* vclwin32::PictureClassName() {
   static const ATOM atom = RegisterWindowClass(L"SelvoraPicture", PictureProc, CS_HREDRAW | CS_VREDRAW);
   (void)atom;
   return L"SelvoraPicture";
@@ -298,7 +299,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UIN
   auto* edit = static_cast<TEdit*>(impl->control);
   switch (msg) {
     case WM_MOUSEMOVE:
-      vcldriver::MouseMoved(*edit, impl->form->Unscale(GET_X_LPARAM(lParam)), impl->form->Unscale(GET_Y_LPARAM(lParam)));
+      vclevents::MouseMoved(*edit, impl->form->Unscale(GET_X_LPARAM(lParam)), impl->form->Unscale(GET_Y_LPARAM(lParam)));
       break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, EditProc, kSubclassId);
@@ -364,7 +365,7 @@ void ReportShownMonth(TControlImpl& impl) {
   SendMessageW(impl.hwnd, MCM_GETMONTHRANGE, GMR_VISIBLE, reinterpret_cast<LPARAM>(range));
   const TDate first = FromSystemTime(range[0]);
   if (first.year == 0) return;
-  vcldriver::ShownMonthChanged(*static_cast<TMonthCalendar*>(impl.control), first.year, first.month);
+  vclevents::ShownMonthChanged(*static_cast<TMonthCalendar*>(impl.control), first.year, first.month);
 }
 
 void PostClick(TControlImpl& impl) {
@@ -427,7 +428,7 @@ SIZE CalendarSize(HWND calendar, SIZE design) {
 // The calendar's own size rule (CalendarSize, CalendarMinimumSize) is the
 // shared part's to apply again after a change of scale (ScaleChanged); here
 // it only goes to its place at the new scale.
-void win32::RescaleElement(TControlImpl& impl) {
+void vclwin32::RescaleElement(TControlImpl& impl) {
   const RECT r = DeviceRect(*impl.form, impl.control->BoundsRect());
   SIZE size{r.right - r.left, r.bottom - r.top};
   switch (impl.kind) {
@@ -478,6 +479,13 @@ void vcldriver::SelectCalendarDate(TMonthCalendar& calendar, TDate date) {
 void vcldriver::SetCalendarLimit(TMonthCalendar& calendar, TDate first) {
   SYSTEMTIME range[2]{ToSystemTime(first), {}};
   SendMessageW(calendar.Impl().hwnd, MCM_SETRANGE, GDTR_MIN, reinterpret_cast<LPARAM>(range));
+}
+
+// Set once, the control's own watch of the system date ends: today is the
+// shared part's from then on.
+void vcldriver::MarkToday(TMonthCalendar& calendar, TDate today) {
+  const SYSTEMTIME st = ToSystemTime(today);
+  SendMessageW(calendar.Impl().hwnd, MCM_SETTODAY, 0, reinterpret_cast<LPARAM>(&st));
 }
 
 // --- Timers ---------------------------------------------------------------------

@@ -8,12 +8,13 @@
 #include <optional>
 
 #include "Driver.h"
+#include "Events.h"
 #include "Win32Backend.h"
 
 using selvora::Text;
 using selvora::TextView;
 
-namespace win32 {
+namespace vclwin32 {
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -85,8 +86,8 @@ namespace {
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 // A key press of the layer's own keys, with the modifiers held.
-std::optional<vcldriver::Key> LayerKey(const MSG& msg) {
-  using vcldriver::Key;
+std::optional<vclevents::Key> LayerKey(const MSG& msg) {
+  using vclevents::Key;
   if (msg.message != WM_KEYDOWN) return std::nullopt;
   switch (msg.wParam) {
     case VK_TAB: return Key::Tab;
@@ -105,8 +106,8 @@ std::optional<vcldriver::Key> LayerKey(const MSG& msg) {
   }
 }
 
-vcldriver::Modifiers Held() {
-  vcldriver::Modifiers held;
+vclevents::Modifiers Held() {
+  vclevents::Modifiers held;
   held.shift = Down(VK_SHIFT);
   held.control = Down(VK_CONTROL);
   held.alt = Down(VK_MENU);
@@ -124,7 +125,7 @@ void HandleMessage(MSG& msg) {
     // character comes of it either.
     auto* form = reinterpret_cast<TFormImpl*>(GetWindowLongPtrW(top, GWLP_USERDATA));
     if (const auto key = LayerKey(msg); key && form != nullptr && form->form != nullptr &&
-                                        vcldriver::KeyPressed(*form->form, *key, Held())) {
+                                        vclevents::KeyPressed(*form->form, *key, Held())) {
       return;
     }
     if (IsDialogMessageW(top, &msg)) return;
@@ -133,9 +134,9 @@ void HandleMessage(MSG& msg) {
   DispatchMessageW(&msg);
 }
 
-}  // namespace win32
+}  // namespace vclwin32
 
-using namespace win32;
+using namespace vclwin32;
 
 namespace {
 
@@ -179,7 +180,7 @@ void FocusFirstElement(TFormImpl& form) {
 
 }  // namespace
 
-LRESULT CALLBACK win32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK vclwin32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
@@ -194,7 +195,7 @@ LRESULT CALLBACK win32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       HWND under = ChildWindowFromPointEx(hwnd, at, CWP_SKIPINVISIBLE);
       if (under != nullptr && under != hwnd) return 0;
-      vcldriver::MouseMovedOverForm(*form->form, form->Unscale(at.x), form->Unscale(at.y));
+      vclevents::MouseMovedOverForm(*form->form, form->Unscale(at.x), form->Unscale(at.y));
       return 0;
     }
     case WM_COMMAND: {
@@ -202,6 +203,8 @@ LRESULT CALLBACK win32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         TControl* element = ElementOf(*form, reinterpret_cast<HWND>(lParam));
         if (auto* button = dynamic_cast<TBitBtn*>(element); button != nullptr && HIWORD(wParam) == BN_CLICKED) {
           button->Click();
+        } else if (auto* edit = dynamic_cast<TEdit*>(element); edit != nullptr && HIWORD(wParam) == EN_CHANGE) {
+          vclevents::FieldTextChanged(*edit);
         }
         return 0;
       }
@@ -291,7 +294,7 @@ void vcldriver::SetFormCaption(TForm& form, TextView caption) {
   SetWindowTextW(form.Impl().hwnd, Wide(caption).c_str());
 }
 
-void win32::ApplyClientSize(TFormImpl& form) {
+void vclwin32::ApplyClientSize(TFormImpl& form) {
   if (form.designWidth <= 0 || form.designHeight <= 0) return;
   HWND hwnd = form.hwnd;
   const int width = form.Scale(form.designWidth), height = form.Scale(form.designHeight);
@@ -313,7 +316,7 @@ void win32::ApplyClientSize(TFormImpl& form) {
   }
 }
 
-void win32::ChangeDpi(TFormImpl& form, int newDpi, const RECT& suggested) {
+void vclwin32::ChangeDpi(TFormImpl& form, int newDpi, const RECT& suggested) {
   if (newDpi <= 0) return;
   form.dpi = newDpi;
   if (!form.fontFace.empty()) {
@@ -323,7 +326,7 @@ void win32::ChangeDpi(TFormImpl& form, int newDpi, const RECT& suggested) {
   for (TComponent* c : form.form->Components()) {
     if (auto* control = dynamic_cast<TControl*>(c)) RescaleElement(control->Impl());
   }
-  vcldriver::ScaleChanged(*form.form);
+  vclevents::ScaleChanged(*form.form);
   SetWindowPos(form.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   ApplyClientSize(form);  // keeps the suggested place; the client area exactly the design's

@@ -3,7 +3,7 @@
 #include "Driver.h"
 #include "Win32Backend.h"
 
-using namespace win32;
+using namespace vclwin32;
 
 TMainMenuImpl* vcldriver::NewMenuBar(TMainMenu& menu) {
   auto* bar = new TMainMenuImpl;

@@ -8,7 +8,7 @@
 
 #include "Png.h"
 
-namespace win32 {
+namespace vclwin32 {
 
 namespace {
 
@@ -102,4 +102,4 @@ void EnsurePicture(TControlImpl& impl) {
   impl.picture.clear();
 }
 
-}  // namespace win32
+}  // namespace vclwin32

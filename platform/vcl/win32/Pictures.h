@@ -16,7 +16,7 @@
 
 #include "Win32Backend.h"
 
-namespace win32 {
+namespace vclwin32 {
 
 // The resource of `picture` ("group1", "clock_arrow", ...) made for the
 // screen's `dpi`: the scale TImage::BitmapPercent picks.
@@ -35,4 +35,4 @@ HBITMAP LoadPicture(const std::wstring& resource, int width, int height);
 // names its resource): once; a picture that cannot be read stays a bare face.
 void EnsurePicture(TControlImpl& impl);
 
-}  // namespace win32
+}  // namespace vclwin32

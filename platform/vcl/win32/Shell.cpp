@@ -9,7 +9,7 @@
 
 void vcldriver::OpenAddress(const TForm* owner, selvora::TextView address) {
   HWND window = owner != nullptr ? owner->Impl().hwnd : nullptr;
-  const std::wstring target = win32::Wide(address);
+  const std::wstring target = vclwin32::Wide(address);
   using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
   static const auto shellExecute = [] {
     HMODULE shell = LoadLibraryW(L"shell32.dll");

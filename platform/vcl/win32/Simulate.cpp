@@ -7,16 +7,19 @@
 // Each call waits until the input it caused has been taken out of the queue
 // and handled, and until the messages that handling posted (a calendar's
 // click report) have been handled too.
-#include "Simulate.h"
+#include "Driver.h"
 
 #include <windowsx.h>
+
+#include <cstring>
+#include <string>
 
 #include "Win32Backend.h"
 
 using selvora::Text;
 using selvora::TextView;
 
-using namespace win32;
+using namespace vclwin32;
 
 namespace vcltest {
 
@@ -173,6 +176,8 @@ void ClickInCalendar(TMonthCalendar& calendar, const std::function<bool(const MC
 
 }  // namespace
 
+void StartFresh() {}
+
 bool ShowAndWait(TForm& form) {
   SetMessageWatcher(Count);
   form.Show();
@@ -214,6 +219,12 @@ void ClickArrow(TMonthCalendar& calendar, Arrow arrow) {
   ClickInCalendar(calendar, [wanted](const MCHITTESTINFO& hit) { return hit.uHit == wanted; });
 }
 
+TDate MarkedToday(TMonthCalendar& calendar) {
+  SYSTEMTIME st{};
+  if (!SendMessageW(calendar.Impl().hwnd, MCM_GETTODAY, 0, reinterpret_cast<LPARAM>(&st))) return {};
+  return {st.wYear, st.wMonth, st.wDay};
+}
+
 void Focus(TControl& control) {
   SetFocus(control.Impl().hwnd);
   Settle({});
@@ -234,6 +245,29 @@ void Type(TForm&, TextView text) {
   Settle([expected] { return Seen().keyUps >= expected; });
 }
 
+// The clipboard holds a text up to its NUL, as Windows' clipboard text is.
+void Paste(TForm& form, TextView text) {
+  const std::wstring wide = Wide(text);
+  const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (memory == nullptr) return;
+  std::memcpy(GlobalLock(memory), wide.c_str(), bytes);
+  GlobalUnlock(memory);
+  if (!OpenClipboard(form.Impl().hwnd)) {
+    GlobalFree(memory);
+    return;
+  }
+  EmptyClipboard();
+  if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+  CloseClipboard();
+  const unsigned long before = Seen().keyUps;
+  SendKey(VK_CONTROL, false);
+  SendKey('V', false);
+  SendKey('V', true);
+  SendKey(VK_CONTROL, true);
+  Settle([before] { return Seen().keyUps >= before + 2; });
+}
+
 void Press(TForm&, Key key) {
   WORD vk = 0;
   bool extended = false;
@@ -248,6 +282,8 @@ void Press(TForm&, Key key) {
     case Key::Down: vk = VK_DOWN; extended = true; break;
     case Key::PageUp: vk = VK_PRIOR; extended = true; break;
     case Key::PageDown: vk = VK_NEXT; extended = true; break;
+    case Key::Home: vk = VK_HOME; extended = true; break;
+    case Key::End: vk = VK_END; extended = true; break;
   }
   const unsigned long before = Seen().keyUps;
   const bool shift = key == Key::BackTab;
@@ -269,7 +305,7 @@ void Choose(TForm& form, TMenuItem& item) {
   }
 }
 
-bool DrawsLiterally(const TLabel& label) {
+std::optional<bool> DrawsLiterally(const TLabel& label) {
   HWND hwnd = label.Impl().hwnd;
   wchar_t windowClass[16]{};
   GetClassNameW(hwnd, windowClass, 16);
@@ -280,15 +316,15 @@ bool DrawsLiterally(const TLabel& label) {
   return plainStatic && noPrefix && textOnly && WindowText(hwnd) == label.Caption();
 }
 
-TBounds DeviceBounds(const TControl& control) {
+std::optional<TBounds> DeviceBounds(const TControl& control) {
   HWND hwnd = control.Impl().hwnd;
   RECT r{};
   GetWindowRect(hwnd, &r);
   MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  return TBounds{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-double Scale(const TForm& form) { return form.Impl().dpi / 96.0; }
+std::optional<double> Scale(const TForm& form) { return form.Impl().dpi / 96.0; }
 
 TBounds Frame(const TForm& form) {
   RECT r{};

@@ -26,7 +26,7 @@
 #include "Forms.h"
 #include "Menus.h"
 
-namespace win32 {
+namespace vclwin32 {
 
 // --- Text: the program's UTF-16 text is Windows' wide text ---------------------
 
@@ -55,7 +55,7 @@ void EnsureCommonControls();
 bool IsOurForm(HWND hwnd);
 
 // Handles one message as the event loop does: a key for a form goes to the
-// shared part first (vcldriver::KeyPressed), then to the dialog manager
+// shared part first (vclevents::KeyPressed), then to the dialog manager
 // (the menu's access keys), then translation and dispatch.
 void HandleMessage(MSG& msg);
 
@@ -68,7 +68,7 @@ void SetMessageWatcher(MessageWatcher watcher);
 // The system's dots per inch, as the program is told at start.
 int SystemDpi();
 
-}  // namespace win32
+}  // namespace vclwin32
 
 struct TFormImpl {
   TForm* form = nullptr;
@@ -135,7 +135,7 @@ struct TApplicationImpl {
   int exitCode = 0;
 };
 
-namespace win32 {
+namespace vclwin32 {
 
 // The client size asked for (designWidth x designHeight), scaled, with the
 // frame and menu bar around it.
@@ -153,4 +153,4 @@ void EndAccessibility() noexcept;
 // the design's at that scale.
 void ChangeDpi(TFormImpl& form, int newDpi, const RECT& suggested);
 
-}  // namespace win32
+}  // namespace vclwin32

@@ -53,10 +53,7 @@ struct ScreenRow {
   TBounds frame;  // where the window with its menu bar appears
 };
 
-class NullScreen : public ::testing::TestWithParam<ScreenRow> {
- protected:
-  void TearDown() override { vclnull::SetScreen({0, 0, 1280, 1024}); }
-};
+class NullScreen : public ::testing::TestWithParam<ScreenRow> {};
 
 // The design's window (726 x 658 below a menu bar) shown the first time.
 TEST_P(NullScreen, FirstShowKeepsTheWindowsTopOnTheScreen) {
@@ -84,7 +81,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, NullScreen,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NullBoxes, ABoxWithoutAHookIsRecordedWithTheApplicationTitle) {
-  vclnull::ShownBoxes().clear();
   Application->MessageBox(u"<b>Hallo</b> & Tschüss", TMsgBoxKind::Error);
   ASSERT_EQ(vclnull::ShownBoxes().size(), 1u);
   EXPECT_EQ(vclnull::ShownBoxes()[0].title, Application->Title());

@@ -147,7 +147,7 @@ class DpiChange : public WindowTest {
           // The artwork made for this scale, at the element's size.
           ASSERT_NE(impl.bitmap, nullptr);
           const auto* image = static_cast<const TImage*>(control);
-          HBITMAP expected = win32::LoadPicture(win32::PictureResourceName(image->Picture(), dpi), width, height);
+          HBITMAP expected = vclwin32::LoadPicture(vclwin32::PictureResourceName(image->Picture(), dpi), width, height);
           ASSERT_NE(expected, nullptr);
           EXPECT_TRUE(SamePixels(impl.bitmap, expected));
           DeleteObject(expected);

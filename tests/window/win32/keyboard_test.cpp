@@ -65,14 +65,14 @@ TEST_F(KeyboardTest, MenuOpensWithAltAndTheAccessKeys) {
 // What reads window texts instead of Active Accessibility (screen_reader_test)
 // finds a picture's description there, a label's and the button's captions.
 TEST_F(WindowTest, WindowTextsNameEveryElementForScreenReaders) {
-  EXPECT_EQ(win32::WindowText(form->Image1->Impl().hwnd), u"Herz");
-  EXPECT_EQ(win32::WindowText(form->Image8->Impl().hwnd), u"Uhr: die Vorhersage wird berechnet");
-  EXPECT_EQ(win32::WindowText(form->Label[4]->Impl().hwnd), u"Partnerschaft:");
-  EXPECT_EQ(win32::WindowText(form->BitBtn1->Impl().hwnd), u"Ihre Selvora\r\nberechnen");
+  EXPECT_EQ(vclwin32::WindowText(form->Image1->Impl().hwnd), u"Herz");
+  EXPECT_EQ(vclwin32::WindowText(form->Image8->Impl().hwnd), u"Uhr: die Vorhersage wird berechnet");
+  EXPECT_EQ(vclwin32::WindowText(form->Label[4]->Impl().hwnd), u"Partnerschaft:");
+  EXPECT_EQ(vclwin32::WindowText(form->BitBtn1->Impl().hwnd), u"Ihre Selvora\r\nberechnen");
   for (TComponent* c : form->Components()) {
     auto* image = dynamic_cast<TImage*>(c);
     if (image != nullptr) {
-      EXPECT_FALSE(win32::WindowText(image->Impl().hwnd).empty()) << image->Name();
+      EXPECT_FALSE(vclwin32::WindowText(image->Impl().hwnd).empty()) << image->Name();
     }
   }
 }

@@ -77,7 +77,7 @@ TEST(Pictures, EveryPictureAtEveryScaleDecodesToItsArtworksPixels) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    HBITMAP bitmap = win32::LoadPicture(win32::PictureResourceName(row.picture, row.dpi), row.size, row.size);
+    HBITMAP bitmap = vclwin32::LoadPicture(vclwin32::PictureResourceName(row.picture, row.dpi), row.size, row.size);
     ASSERT_NE(bitmap, nullptr);
     BITMAP info{};
     GetObjectW(bitmap, sizeof info, &info);
@@ -89,7 +89,7 @@ TEST(Pictures, EveryPictureAtEveryScaleDecodesToItsArtworksPixels) {
 }
 
 TEST(Pictures, BytesThatAreNoPictureGiveNoBitmap) {
-  const std::vector<unsigned char> png = ResourceBytes(win32::PictureResourceName("group1", 96));
+  const std::vector<unsigned char> png = ResourceBytes(vclwin32::PictureResourceName("group1", 96));
   ASSERT_GT(png.size(), 100u);
   std::vector<unsigned char> damaged = png;
   damaged[damaged.size() / 2] ^= 0xFF;  // inside the compressed data: its checksum fails
@@ -107,13 +107,13 @@ TEST(Pictures, BytesThatAreNoPictureGiveNoBitmap) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    HBITMAP bitmap = win32::DecodePicture(row.bytes.data(), row.bytes.size(), 128, 128);
+    HBITMAP bitmap = vclwin32::DecodePicture(row.bytes.data(), row.bytes.size(), 128, 128);
     EXPECT_EQ(bitmap, nullptr);
     if (bitmap != nullptr) DeleteObject(bitmap);
   }
-  EXPECT_EQ(win32::LoadPicture(L"NO_SUCH_PICTURE_100", 128, 128), nullptr);
+  EXPECT_EQ(vclwin32::LoadPicture(L"NO_SUCH_PICTURE_100", 128, 128), nullptr);
   // The whole file, for contrast: the rows above fail for what was done to it.
-  HBITMAP whole = win32::DecodePicture(png.data(), png.size(), 128, 128);
+  HBITMAP whole = vclwin32::DecodePicture(png.data(), png.size(), 128, 128);
   EXPECT_NE(whole, nullptr);
   if (whole != nullptr) DeleteObject(whole);
 }

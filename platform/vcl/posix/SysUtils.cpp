@@ -1,4 +1,5 @@
-// Today's date and the user's short date form, from the C library.
+// Today's date and the user's short date form, from the C library: the
+// Driver.h functions the Qt backend and the in-memory one share.
 //
 // The user's locale settings on Linux are the C library's: the short date
 // form is LC_TIME's d_fmt (de_DE: %d.%m.%Y, en_US: %m/%d/%Y), and a user who
@@ -12,12 +13,12 @@
 #include <cwchar>
 #include <string>
 
-#include "SysUtils.h"
+#include "Driver.h"
 
 using selvora::Text;
 using selvora::TextView;
 
-TDate Date() {
+TDate vcldriver::Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -89,7 +90,7 @@ Text Decode(const std::string& bytes, locale_t locale) {
 
 }  // namespace
 
-Text DateToStr(TDate date) {
+Text vcldriver::ShortDate(TDate date) {
   const UserLocale locale;
   const std::string format = WithFullYear(nl_langinfo_l(D_FMT, locale.Get()));
   std::tm tm{};
