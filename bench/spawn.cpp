@@ -164,13 +164,14 @@ int main(int argc, char** argv) {
     for (std::size_t second = first + 1; second < programs.size(); ++second) {
       const Program& a = programs[first];
       const Program& b = programs[second];
-      std::printf("ratio %s/%s time_mean=%s time_median=%s time_min=%s cpu_median=%s user_median=%s "
-                  "system_median=%s rss_median=%s\n",
-                  a.label.c_str(), b.label.c_str(), Ratio(Mean(a.ms), Mean(b.ms)).c_str(),
-                  Ratio(Median(a.ms), Median(b.ms)).c_str(),
-                  Ratio(*std::min_element(a.ms.begin(), a.ms.end()), *std::min_element(b.ms.begin(), b.ms.end())).c_str(),
-                  Ratio(Median(a.cpuMs), Median(b.cpuMs)).c_str(), Ratio(Median(a.userMs), Median(b.userMs)).c_str(),
-                  Ratio(Median(a.systemMs), Median(b.systemMs)).c_str(), Ratio(Median(a.rssMiB), Median(b.rssMiB)).c_str());
+      std::printf(
+          "ratio %s/%s time_mean=%s time_median=%s time_min=%s cpu_median=%s user_median=%s "
+          "system_median=%s rss_median=%s\n",
+          a.label.c_str(), b.label.c_str(), Ratio(Mean(a.ms), Mean(b.ms)).c_str(),
+          Ratio(Median(a.ms), Median(b.ms)).c_str(),
+          Ratio(*std::min_element(a.ms.begin(), a.ms.end()), *std::min_element(b.ms.begin(), b.ms.end())).c_str(),
+          Ratio(Median(a.cpuMs), Median(b.cpuMs)).c_str(), Ratio(Median(a.userMs), Median(b.userMs)).c_str(),
+          Ratio(Median(a.systemMs), Median(b.systemMs)).c_str(), Ratio(Median(a.rssMiB), Median(b.rssMiB)).c_str());
     }
   }
   return 0;

@@ -84,7 +84,6 @@ Text ForecastOf(long long i) {
   return forecast;
 }
 
-
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 // Plain SQLite on a hive file, the tests' own wrapper.
@@ -129,7 +128,10 @@ void BuildHive(const fs::path& file, long long records) {
   }
   const Db db(file, SQLITE_OPEN_READWRITE);
   const std::vector<std::vector<unsigned char>> expected = {
-      selvora::registry::EncodeText(selvora::registry::Fold(NameOf(0)), false), selvora::registry::EncodeText(NameOf(0), false), {1}, selvora::registry::EncodeText(ForecastOf(0), true)};
+      selvora::registry::EncodeText(selvora::registry::Fold(NameOf(0)), false),
+      selvora::registry::EncodeText(NameOf(0), false),
+      {1},
+      selvora::registry::EncodeText(ForecastOf(0), true)};
   if (RowOf(db, NameOf(0)) != expected) Fail("the bulk encoding differs from what TRegistry writes");
 
   const long long key = db.Int("SELECT id FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'");
@@ -170,7 +172,8 @@ bool UsableHive(const fs::path& file, long long records) {
   try {
     const Db db(file, SQLITE_OPEN_READONLY);
     return db.Int("PRAGMA application_id") == 0x53454C56 && db.Int("PRAGMA user_version") == 1 &&
-           db.Int("SELECT count(*) FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'") == 1 && db.Int("SELECT count(*) FROM hive_value") == records;
+           db.Int("SELECT count(*) FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'") == 1 &&
+           db.Int("SELECT count(*) FROM hive_value") == records;
   } catch (const std::exception&) {
     return false;
   }
@@ -309,8 +312,9 @@ LoggedHive PrepareLoggedHive(const fs::path& folder, long long mib) {
   db.Exec("PRAGMA wal_autocheckpoint = 0");
   db.Exec("PRAGMA synchronous = OFF");
   while (!fs::exists(log) || fs::file_size(log) < wanted) {
-    db.Exec("INSERT INTO hive_value(key, fold, name, type, data) "
-            "SELECT id, x'46', x'4600', 3, zeroblob(16777216) FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'");
+    db.Exec(
+        "INSERT INTO hive_value(key, fold, name, type, data) "
+        "SELECT id, x'46', x'4600', 3, zeroblob(16777216) FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'");
     db.Exec("DELETE FROM hive_value WHERE fold = x'46'");
   }
   return hive;

@@ -112,7 +112,8 @@ void AddElements(HWND form) {
   Label(form, L"5", design::kLabel40.x, design::kLabel40.y, font, false);
   Element(form, L"Filled", L"", 0, 0, 600, 440, 120, 120, font);
   Element(form, L"Filled", L"", 0, 0, 600, 440, 120, 120, font);
-  Element(form, L"BUTTON", L"Berechnen", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, 0, (design::kBitBtn1), font);
+  Element(form, L"BUTTON", L"Berechnen", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, 0, (design::kBitBtn1),
+          font);
   Element(form, MONTHCAL_CLASSW, L"", 0, 0, (design::kMonthCalendar1), font);
   Element(form, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, (design::kEdit1), font);
   Element(form, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, (design::kEdit2), font);

@@ -173,8 +173,10 @@ double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_elem
 int main(int argc, char** argv) {
   int runs = 10, warmup = 2, i = 1;
   for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--warmup") == 0) warmup = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--runs") == 0)
+      runs = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--warmup") == 0)
+      warmup = std::atoi(argv[i + 1]);
   }
   if (argc - i != 2 || runs < 1) {
     std::fprintf(stderr, "usage: bench_wine_first_paint [--runs N] [--warmup N] WINE64 PROGRAM.exe\n");

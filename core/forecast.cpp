@@ -35,9 +35,8 @@ const Category& CategoryAt(int position) {
 
 TextView MonthName(int month) {
   // "Jänner" and "July" are the names every stored record carries.
-  static constexpr TextView kNames[12] = {u"Jänner", u"Februar", u"März",     u"April",
-                                          u"Mai",    u"Juni",    u"July",     u"August",
-                                          u"September", u"Oktober", u"November", u"Dezember"};
+  static constexpr TextView kNames[12] = {u"Jänner", u"Februar", u"März",      u"April",   u"Mai",      u"Juni",
+                                          u"July",   u"August",  u"September", u"Oktober", u"November", u"Dezember"};
   if (month < 1 || month > 12) {
     throw std::invalid_argument("month " + std::to_string(month) + " is not 1..12");
   }

@@ -22,11 +22,11 @@ inline constexpr int kMaxScore = 8;  // scores are 0..8, always one digit
 inline constexpr TextView kPlaceholder = u"- ? -";
 
 struct Category {
-  int position;         // 1..18, the order of the score labels
-  TextView caption;     // German caption, exact
-  int captionLabel;     // number of the caption label, e.g. 4 for Label4
-  int scoreLabel;       // number of the score label, 22..39
-  int group;            // 1..6
+  int position;      // 1..18, the order of the score labels
+  TextView caption;  // German caption, exact
+  int captionLabel;  // number of the caption label, e.g. 4 for Label4
+  int scoreLabel;    // number of the score label, 22..39
+  int group;         // 1..6
 };
 
 // In category order: position 1 first. Score labels 22..39 carry the order;

@@ -42,10 +42,8 @@ void ForecastController::BitBtn1Click() {
 void ForecastController::Timer1Timer() {
   // The counter is text and is compared as text. Steps 1..9 alternate the two
   // clock pictures, beginning with the plain clock (Image7) on odd steps.
-  static constexpr std::array<TextView, 9> kSteps = {u"1", u"2", u"3", u"4", u"5",
-                                                     u"6", u"7", u"8", u"9"};
-  static constexpr std::array<TextView, 9> kNext = {u"2", u"3", u"4", u"5", u"6",
-                                                    u"7", u"8", u"9", u"10"};
+  static constexpr std::array<TextView, 9> kSteps = {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"};
+  static constexpr std::array<TextView, 9> kNext = {u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10"};
   const Text counter = view_.LabelCaption(CounterLabel);
   for (std::size_t i = 0; i < kSteps.size(); ++i) {
     if (counter != kSteps[i]) continue;
@@ -93,8 +91,7 @@ void ForecastController::MonthCalendar2Click() {
   view_.SetEdit3Text(MonthLabel(view_.MonthCalendar2Date()));
 
   // A load error leaves the placeholders and an enabled button behind.
-  const Text stored =
-      store_.Load(RecordName(view_.EditText(EditField::Edit2), view_.EditText(EditField::Edit3)));
+  const Text stored = store_.Load(RecordName(view_.EditText(EditField::Edit2), view_.EditText(EditField::Edit3)));
   if (stored.empty()) return;
 
   view_.SetBitBtn1Enabled(false);

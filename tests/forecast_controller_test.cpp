@@ -51,7 +51,6 @@ struct InputCase {
 };
 void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 
-
 class CalculateChecks : public ControllerTest, public ::testing::WithParamInterface<InputCase> {};
 
 TEST_P(CalculateChecks, FirstMissingFieldIsReportedAndNothingElseChanges) {
@@ -68,11 +67,11 @@ TEST_P(CalculateChecks, FirstMissingFieldIsReportedAndNothingElseChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, CalculateChecks,
-    ::testing::Values(
-        InputCase{"AllEmptyAsksForTheBirthDateOnly", u"", u"", u"", Text(ForecastController::kNoBirthDate)},
-        InputCase{"NoBirthDate", u"", u"Anna", u"Mai - 2013", Text(ForecastController::kNoBirthDate)},
-        InputCase{"NoFirstName", u"1.1.2000", u"", u"Mai - 2013", Text(ForecastController::kNoFirstName)},
-        InputCase{"NoMonth", u"1.1.2000", u"Anna", u"", Text(ForecastController::kNoMonth)}),
+    ::testing::Values(InputCase{"AllEmptyAsksForTheBirthDateOnly", u"", u"", u"",
+                                Text(ForecastController::kNoBirthDate)},
+                      InputCase{"NoBirthDate", u"", u"Anna", u"Mai - 2013", Text(ForecastController::kNoBirthDate)},
+                      InputCase{"NoFirstName", u"1.1.2000", u"", u"Mai - 2013", Text(ForecastController::kNoFirstName)},
+                      InputCase{"NoMonth", u"1.1.2000", u"Anna", u"", Text(ForecastController::kNoMonth)}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ControllerTest, BlanksCountAsInput) {
@@ -95,7 +94,8 @@ TEST_F(ControllerTest, FullRevealAlternatesTheClockThenDrawsSavesAndEnds) {
     view.imageLog.clear();
     controller.Timer1Timer();
     const bool plainClock = tick % 2 == 1;
-    EXPECT_EQ(view.imageLog, (std::vector<std::string>{plainClock ? "hide 8" : "hide 7", plainClock ? "show 7" : "show 8"}))
+    EXPECT_EQ(view.imageLog,
+              (std::vector<std::string>{plainClock ? "hide 8" : "hide 7", plainClock ? "show 7" : "show 8"}))
         << "tick " << tick;
     EXPECT_EQ(view.labels[CounterLabel], DecimalText(tick + 1));
     EXPECT_TRUE(view.AllPlaceholders()) << "nothing drawn before the tenth tick";
@@ -262,20 +262,21 @@ TEST_P(LoadErrors, LeavePlaceholdersAndCalculateAllowed) {
   EXPECT_TRUE(view.button);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Store, LoadErrors,
-    ::testing::Values(
-        LoadErrorCase{"ValueIsNotText", [](MemoryHive& h) { h.values[u"AnnaMärz - 2012"] = {false, u""}; },
-                      u"Ungültiger Datentyp für 'AnnaMärz - 2012'"},
-        // A stored forecast the busy store could not read: it must not show
-        // as "nothing stored" (placeholders without an error).
-        LoadErrorCase{"StoreBusy",
-                      [](MemoryHive& h) {
-                        h.values[u"AnnaMärz - 2012"] = {true, Text(kDrawn)};
-                        h.readFails = true;
-                      },
-                      u"Fehler beim Lesen der Daten für 'AnnaMärz - 2012'"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Store, LoadErrors,
+                         ::testing::Values(LoadErrorCase{"ValueIsNotText",
+                                                         [](MemoryHive& h) {
+                                                           h.values[u"AnnaMärz - 2012"] = {false, u""};
+                                                         },
+                                                         u"Ungültiger Datentyp für 'AnnaMärz - 2012'"},
+                                           // A stored forecast the busy store could not read: it must not show
+                                           // as "nothing stored" (placeholders without an error).
+                                           LoadErrorCase{"StoreBusy",
+                                                         [](MemoryHive& h) {
+                                                           h.values[u"AnnaMärz - 2012"] = {true, Text(kDrawn)};
+                                                           h.readFails = true;
+                                                         },
+                                                         u"Fehler beim Lesen der Daten für 'AnnaMärz - 2012'"}),
+                         [](const auto& info) { return info.param.name; });
 
 // The program's own score source.
 TEST(ClockSeededScores, AlwaysZeroToEightAndRoughlyUniform) {

@@ -88,7 +88,8 @@ TEST(ForecastStoreRights, UserWhoMayNotOpenTheKeyForAllAccess) {
       EXPECT_EQ(store.Load(u"BerndMai - 2013"), u"");
     }
     EXPECT_EQ(hive.values[u"AnnaMai - 2013"].data, u"123456781234567812");
-    EXPECT_EQ(hive.openedWith, (std::vector<Rights>{Rights::Read, Rights::Read, Rights::ReadAndSetValues, Rights::Read}))
+    EXPECT_EQ(hive.openedWith,
+              (std::vector<Rights>{Rights::Read, Rights::Read, Rights::ReadAndSetValues, Rights::Read}))
         << "loads ask only to read, saves to set values";
     EXPECT_EQ(hive.alive, 0) << "every accessor is released";
   }

@@ -16,7 +16,6 @@ struct MonthLabelCase {
 };
 void PrintTo(const MonthLabelCase& c, std::ostream* os) { *os << c.name; }
 
-
 class MonthLabelTest : public ::testing::TestWithParam<MonthLabelCase> {};
 
 TEST_P(MonthLabelTest, NamesTheMonthAndYearOnly) { EXPECT_EQ(MonthLabel(GetParam().date), GetParam().label); }
@@ -50,24 +49,23 @@ struct RecordNameCase {
 };
 void PrintTo(const RecordNameCase& c, std::ostream* os) { *os << c.name; }
 
-
 class RecordNameTest : public ::testing::TestWithParam<RecordNameCase> {};
 
 TEST_P(RecordNameTest, IsTheFirstNameAsTypedThenTheMonthLabel) {
   EXPECT_EQ(RecordName(GetParam().firstName, u"März - 2012"), GetParam().record);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, RecordNameTest,
-    ::testing::Values(RecordNameCase{"Plain", u"Anna", u"AnnaMärz - 2012"},
-                      RecordNameCase{"TrailingBlankKept", u"Anna ", u"Anna März - 2012"},
-                      RecordNameCase{"OneBlank", u" ", u" März - 2012"},
-                      RecordNameCase{"EmptyIsTheLabelAlone", u"", u"März - 2012"},
-                      RecordNameCase{"CaseKept", u"aNNA", u"aNNAMärz - 2012"},
-                      RecordNameCase{"Backslashes", u"a\\b\\", u"a\\b\\März - 2012"},
-                      RecordNameCase{"Umlauts", u"Jürgen Öß", u"Jürgen ÖßMärz - 2012"},
-                      RecordNameCase{"LoneSurrogate", Text(1, u'\xD800'), Text(1, u'\xD800') + u"März - 2012"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Names, RecordNameTest,
+                         ::testing::Values(RecordNameCase{"Plain", u"Anna", u"AnnaMärz - 2012"},
+                                           RecordNameCase{"TrailingBlankKept", u"Anna ", u"Anna März - 2012"},
+                                           RecordNameCase{"OneBlank", u" ", u" März - 2012"},
+                                           RecordNameCase{"EmptyIsTheLabelAlone", u"", u"März - 2012"},
+                                           RecordNameCase{"CaseKept", u"aNNA", u"aNNAMärz - 2012"},
+                                           RecordNameCase{"Backslashes", u"a\\b\\", u"a\\b\\März - 2012"},
+                                           RecordNameCase{"Umlauts", u"Jürgen Öß", u"Jürgen ÖßMärz - 2012"},
+                                           RecordNameCase{"LoneSurrogate", Text(1, u'\xD800'),
+                                                          Text(1, u'\xD800') + u"März - 2012"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(RecordName, TrailingBlanksNameDifferentRecords) {
   EXPECT_NE(RecordName(u"Anna", u"Mai - 2013"), RecordName(u"Anna ", u"Mai - 2013"));
@@ -124,7 +122,10 @@ TEST(Text, Utf8DiagnosticsKeepEverythingButLoneSurrogates) {
   EXPECT_EQ(ToUtf8(u"März 😀 \\ %s"), "M\xC3\xA4rz \xF0\x9F\x98\x80 \\ %s") << "one, two, four bytes; a pair joined";
   EXPECT_EQ(ToUtf8(u"\u0800\uFFFF"), "\xE0\xA0\x80\xEF\xBF\xBF") << "the ends of the three-byte range";
   EXPECT_EQ(ToUtf8(Text(1, u'\xDC00')), "\xEF\xBF\xBD") << "a lone low surrogate";
-  EXPECT_EQ(ToUtf8(Text{u'\xD800', u'a'}), "\xEF\xBF\xBD" "a") << "a high surrogate without its low one";
+  EXPECT_EQ(ToUtf8(Text{u'\xD800', u'a'}),
+            "\xEF\xBF\xBD"
+            "a")
+      << "a high surrogate without its low one";
   EXPECT_EQ(ToUtf8(Text(1, u'\xD83D')), "\xEF\xBF\xBD") << "a high surrogate at the end";
   EXPECT_EQ(FromUtf8(ToUtf8(u"März 😀 \\ %s")), u"März 😀 \\ %s") << "round trip";
   EXPECT_EQ(FromUtf8("\xC3"), u"\uFFFD") << "a cut sequence";

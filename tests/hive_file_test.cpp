@@ -100,76 +100,78 @@ TEST_P(NotOurs, ReadErrorSaveErrorAndNothingCreatedOrChanged) {
 
   EXPECT_EQ(LoadResult(store), kReadError);
   EXPECT_EQ(SaveError(store), kSaveError);
-  EXPECT_EQ(testing::ChangesBetween(before, SnapshotOf(hive.Folder())), "") << "no file may be created, removed or changed";
+  EXPECT_EQ(testing::ChangesBetween(before, SnapshotOf(hive.Folder())), "")
+      << "no file may be created, removed or changed";
   EXPECT_EQ(besideDevNull(), besideDevNullBefore) << "a journal or log was made beside /dev/null";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, NotOurs,
-    ::testing::Values(
-        NotOursCase{"NotADatabase",
-                    [](const TestHive& h) {
-                      WriteBytes(h.File(), "Liebe Grüße, kein Registry-Abbild.\n");
-                      return h.File();
-                    }},
-        NotOursCase{"AnotherDatabase",
-                    [](const TestHive& h) {
-                      fs::remove(h.File());
-                      RunSql(h.File(), "CREATE TABLE notes(x)");
-                      return h.File();
-                    }},
-        NotOursCase{"AnotherDatabaseInWalMode",  // would get -wal and -shm beside it
-                    [](const TestHive& h) {
-                      fs::remove(h.File());
-                      RunSql(h.File(), "PRAGMA journal_mode = WAL; CREATE TABLE notes(x)");
-                      return h.File();
-                    }},
-        NotOursCase{"DamagedHeader",
-                    [](const TestHive& h) {
-                      std::string bytes = ReadBytes(h.File());
-                      for (std::size_t i = 16; i < 100; ++i) bytes[i] = '\xFF';
-                      WriteBytes(h.File(), bytes);
-                      return h.File();
-                    }},
-        NotOursCase{"UnknownSchemaVersionWithAHotJournal",  // opening would play the journal back
-                    [](const TestHive& h) {
-                      RunSql(h.File(), "PRAGMA user_version = 99");
-                      LeaveHotJournal(h.File());
-                      if (!fs::exists(h.File().string() + "-journal")) throw std::runtime_error("no hot journal");
-                      return h.File();
-                    }},
-        // A file in WAL mode keeps no rollback journal: SQLite would play
-        // this one back into a file it was never written against.
-        NotOursCase{"OurHiveInWalModeWithAJournalBesideIt",
-                    [](const TestHive& h) {
-                      RunSql(h.File(), "PRAGMA journal_mode = WAL");
-                      WriteBytes(h.File().string() + "-journal", std::string(4096, '\x5A'));
-                      return h.File();
-                    }},
-        NotOursCase{"Fifo",  // opening it would block for ever
-                    [](const TestHive& h) {
-                      mkfifo((h.Folder() / "fifo").c_str(), 0600);
-                      return h.Folder() / "fifo";
-                    }},
-        NotOursCase{"Folder", [](const TestHive& h) {
-                      fs::create_directory(h.Folder() / "dir");
-                      return h.Folder() / "dir";
-                    }},
-        NotOursCase{"LinkToDevNull",
-                    [](const TestHive& h) {
-                      fs::create_symlink("/dev/null", h.Folder() / "null");
-                      return h.Folder() / "null";
-                    }},
-        NotOursCase{"LinkToOurHive",  // no link is followed, whoever made it
-                    [](const TestHive& h) {
-                      fs::create_symlink(h.File(), h.Folder() / "link");
-                      return h.Folder() / "link";
-                    }},
-        NotOursCase{"DanglingLink",  // the file would be created wherever it points
-                    [](const TestHive& h) {
-                      fs::create_symlink(h.Folder() / "elsewhere.sqlite3", h.Folder() / "dangling");
-                      return h.Folder() / "dangling";
-                    }}),
+    ::testing::Values(NotOursCase{"NotADatabase",
+                                  [](const TestHive& h) {
+                                    WriteBytes(h.File(), "Liebe Grüße, kein Registry-Abbild.\n");
+                                    return h.File();
+                                  }},
+                      NotOursCase{"AnotherDatabase",
+                                  [](const TestHive& h) {
+                                    fs::remove(h.File());
+                                    RunSql(h.File(), "CREATE TABLE notes(x)");
+                                    return h.File();
+                                  }},
+                      NotOursCase{"AnotherDatabaseInWalMode",  // would get -wal and -shm beside it
+                                  [](const TestHive& h) {
+                                    fs::remove(h.File());
+                                    RunSql(h.File(), "PRAGMA journal_mode = WAL; CREATE TABLE notes(x)");
+                                    return h.File();
+                                  }},
+                      NotOursCase{"DamagedHeader",
+                                  [](const TestHive& h) {
+                                    std::string bytes = ReadBytes(h.File());
+                                    for (std::size_t i = 16; i < 100; ++i) bytes[i] = '\xFF';
+                                    WriteBytes(h.File(), bytes);
+                                    return h.File();
+                                  }},
+                      NotOursCase{"UnknownSchemaVersionWithAHotJournal",  // opening would play the journal back
+                                  [](const TestHive& h) {
+                                    RunSql(h.File(), "PRAGMA user_version = 99");
+                                    LeaveHotJournal(h.File());
+                                    if (!fs::exists(h.File().string() + "-journal"))
+                                      throw std::runtime_error("no hot journal");
+                                    return h.File();
+                                  }},
+                      // A file in WAL mode keeps no rollback journal: SQLite would play
+                      // this one back into a file it was never written against.
+                      NotOursCase{"OurHiveInWalModeWithAJournalBesideIt",
+                                  [](const TestHive& h) {
+                                    RunSql(h.File(), "PRAGMA journal_mode = WAL");
+                                    WriteBytes(h.File().string() + "-journal", std::string(4096, '\x5A'));
+                                    return h.File();
+                                  }},
+                      NotOursCase{"Fifo",  // opening it would block for ever
+                                  [](const TestHive& h) {
+                                    mkfifo((h.Folder() / "fifo").c_str(), 0600);
+                                    return h.Folder() / "fifo";
+                                  }},
+                      NotOursCase{"Folder",
+                                  [](const TestHive& h) {
+                                    fs::create_directory(h.Folder() / "dir");
+                                    return h.Folder() / "dir";
+                                  }},
+                      NotOursCase{"LinkToDevNull",
+                                  [](const TestHive& h) {
+                                    fs::create_symlink("/dev/null", h.Folder() / "null");
+                                    return h.Folder() / "null";
+                                  }},
+                      NotOursCase{"LinkToOurHive",  // no link is followed, whoever made it
+                                  [](const TestHive& h) {
+                                    fs::create_symlink(h.File(), h.Folder() / "link");
+                                    return h.Folder() / "link";
+                                  }},
+                      NotOursCase{"DanglingLink",  // the file would be created wherever it points
+                                  [](const TestHive& h) {
+                                    fs::create_symlink(h.Folder() / "elsewhere.sqlite3", h.Folder() / "dangling");
+                                    return h.Folder() / "dangling";
+                                  }}),
     [](const auto& info) { return info.param.name; });
 
 // Changes a user may make with the sqlite3 tool, which the README offers for
@@ -177,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 // planted trigger does not run either: SQLite's switches keep it inert.
 struct ToolCase {
   const char* name;
-  const char* sql;  // run by the sqlite3 program on the hive
+  const char* sql;             // run by the sqlite3 program on the hive
   const char* copy = nullptr;  // the store then uses this file beside it
 };
 void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
@@ -189,8 +191,8 @@ TEST_P(ChangedWithTheSqliteTool, ForecastsStillShownAndANewOneSaves) {
   TestHive hive;
   hive.Store().Save(kRecord, kForecast);
   hive.Store().Save(u"BerndMai - 2013", u"222222222222222222");
-  const std::string command =
-      "cd '" + hive.Folder().string() + "' && sqlite3 '" + hive.File().string() + "' \"" + GetParam().sql + "\" >/dev/null";
+  const std::string command = "cd '" + hive.Folder().string() + "' && sqlite3 '" + hive.File().string() + "' \"" +
+                              GetParam().sql + "\" >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const fs::path file = GetParam().copy ? hive.Folder() / GetParam().copy : hive.File();
   const ForecastStore store = StoreOn(file);
@@ -204,8 +206,9 @@ TEST_P(ChangedWithTheSqliteTool, ForecastsStillShownAndANewOneSaves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sqlite3, ChangedWithTheSqliteTool,
-    ::testing::Values(ToolCase{"Analyze", "ANALYZE"}, ToolCase{"IndexAdded", "CREATE INDEX by_name ON hive_value(name)"},
-                      ToolCase{"Vacuum", "VACUUM"}, ToolCase{"PageSizeChanged", "PRAGMA page_size = 1024; VACUUM"},
+    ::testing::Values(ToolCase{"Analyze", "ANALYZE"},
+                      ToolCase{"IndexAdded", "CREATE INDEX by_name ON hive_value(name)"}, ToolCase{"Vacuum", "VACUUM"},
+                      ToolCase{"PageSizeChanged", "PRAGMA page_size = 1024; VACUUM"},
                       ToolCase{"SwitchedToWal", "PRAGMA journal_mode = WAL"},
                       ToolCase{"SwitchedToPersist", "PRAGMA journal_mode = PERSIST; UPDATE hive_key SET id = id"},
                       ToolCase{"ViewAdded", "CREATE VIEW extra AS SELECT 1"},
@@ -233,7 +236,7 @@ std::string InChild(bool dropRoot, const std::function<std::string()>& work) {
     std::string out;
     const struct passwd* nobody = Unprivileged();
     if (dropRoot && (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
-                           setuid(nobody->pw_uid) != 0)) {
+                     setuid(nobody->pw_uid) != 0)) {
       out = "(could not drop root's rights)";
     } else {
       out = work();
@@ -290,7 +293,8 @@ TEST_P(ReadOnlyHive, ShowsTheStoredForecastAndRefusesSaves) {
   });
 
   EXPECT_EQ(got, ToUtf8(GetParam().readError ? Text(kReadError) : Text(kForecast)) + "|" + ToUtf8(kSaveError));
-  EXPECT_EQ(testing::ChangesBetween(before, SnapshotOf(hive.Folder())), "") << "no file may be created, removed or changed";
+  EXPECT_EQ(testing::ChangesBetween(before, SnapshotOf(hive.Folder())), "")
+      << "no file may be created, removed or changed";
   fs::permissions(hive.Folder(), fs::perms::owner_all);
   fs::permissions(hive.File(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(StoreOn(hive.File()).Load(kRecord), kForecast) << "the forecast is gone";
@@ -298,22 +302,22 @@ TEST_P(ReadOnlyHive, ShowsTheStoredForecastAndRefusesSaves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadOnlyHive,
-    ::testing::Values(
-        ReadOnlyCase{"OpenedReadOnly", [](const TestHive&) {}},
-        ReadOnlyCase{"OpenedReadOnlyWithAHotJournal",
-                     [](const TestHive& h) {
-                       LeaveHotJournal(h.File());
-                       if (!fs::exists(h.File().string() + "-journal")) throw std::runtime_error("no hot journal");
-                     },
-                     TRegistry::HiveAccess::ReadOnly, true},
-        ReadOnlyCase{"FileWithoutWriteRights",
-                     [](const TestHive& h) { fs::permissions(h.File(), fs::perms::owner_read); },
-                     TRegistry::HiveAccess::ReadWrite, false, true},
-        ReadOnlyCase{"FolderWithoutWriteRights",
-                     [](const TestHive& h) {
-                       fs::permissions(h.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
-                     },
-                     TRegistry::HiveAccess::ReadWrite, false, true}),
+    ::testing::Values(ReadOnlyCase{"OpenedReadOnly", [](const TestHive&) {}},
+                      ReadOnlyCase{"OpenedReadOnlyWithAHotJournal",
+                                   [](const TestHive& h) {
+                                     LeaveHotJournal(h.File());
+                                     if (!fs::exists(h.File().string() + "-journal"))
+                                       throw std::runtime_error("no hot journal");
+                                   },
+                                   TRegistry::HiveAccess::ReadOnly, true},
+                      ReadOnlyCase{"FileWithoutWriteRights",
+                                   [](const TestHive& h) { fs::permissions(h.File(), fs::perms::owner_read); },
+                                   TRegistry::HiveAccess::ReadWrite, false, true},
+                      ReadOnlyCase{"FolderWithoutWriteRights",
+                                   [](const TestHive& h) {
+                                     fs::permissions(h.Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+                                   },
+                                   TRegistry::HiveAccess::ReadWrite, false, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(HiveFile, CreatedOnFirstUseWithPrivateFoldersAndFile) {
@@ -374,13 +378,16 @@ TEST_P(ForecastView, GivesTheTextAsTheWindowShowsIt) {
       << "no zero character after the text";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HiveFile, ForecastView,
-    ::testing::Values(ViewCase{"Forecast", Text(kForecast), "012345678876543210"},
-                      ViewCase{"Umlauts", u"Jürgen März", "Jürgen März"},
-                      ViewCase{"ZeroInsideForeignData", Text(u"12345\0" u"678", 9), "12345"},
-                      ViewCase{"Empty", u"", ""}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(HiveFile, ForecastView,
+                         ::testing::Values(ViewCase{"Forecast", Text(kForecast), "012345678876543210"},
+                                           ViewCase{"Umlauts", u"Jürgen März", "Jürgen März"},
+                                           ViewCase{"ZeroInsideForeignData",
+                                                    Text(u"12345\0"
+                                                         u"678",
+                                                         9),
+                                                    "12345"},
+                                           ViewCase{"Empty", u"", ""}),
+                         [](const auto& info) { return info.param.name; });
 
 // Where the hive lives: the machine's folder when there is one, else never
 // in a folder other users share, never relative to wherever the program was
@@ -401,26 +408,25 @@ TEST_P(HiveLocation, TheMachinesFolderElseTheXdgRulesAndTheAccount) {
   const LocationCase& c = GetParam();
   TestHive hive;  // its folder stands for the machine's
   const fs::path machine = c.machineFolder ? hive.Folder() : hive.Folder() / "missing";
-  const fs::path expected =
-      std::string(c.expected) == "machine" ? hive.Folder() / "machine-hive.sqlite3" : fs::path(c.expected);
+  const fs::path expected = std::string(c.expected) == "machine" ? hive.Folder() / "machine-hive.sqlite3"
+                                                                 : fs::path(c.expected);
   EXPECT_EQ(registry::HiveFileFrom(machine, c.xdgDataHome, c.home, c.accountHome), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Default, HiveLocation,
-    ::testing::Values(
-        LocationCase{"MachineFolder", true, "/srv/data", "/home/anna", "/home/anna", "machine"},
-        LocationCase{"MachineFolderEvenWithoutHome", true, nullptr, nullptr, "", "machine"},
-        LocationCase{"XdgDataHome", false, "/srv/data", "/home/anna", "/home/anna",
-                     "/srv/data/selvora/machine-hive.sqlite3"},
-        LocationCase{"RelativeXdgDataHomeIgnored", false, "relative", "/home/anna", "/home/anna",
-                     "/home/anna/.local/share/selvora/machine-hive.sqlite3"},
-        LocationCase{"NoHomeTakesTheAccountsHome", false, nullptr, nullptr, "/home/anna",
-                     "/home/anna/.local/share/selvora/machine-hive.sqlite3"},
-        LocationCase{"RelativeHomeIgnored", false, "", "anna", "/home/anna",
-                     "/home/anna/.local/share/selvora/machine-hive.sqlite3"},
-        LocationCase{"NoFolderAtAllNoHive", false, nullptr, "", "", ""},
-        LocationCase{"RelativeAccountHomeNoHive", false, nullptr, nullptr, "anna", ""}),
+    ::testing::Values(LocationCase{"MachineFolder", true, "/srv/data", "/home/anna", "/home/anna", "machine"},
+                      LocationCase{"MachineFolderEvenWithoutHome", true, nullptr, nullptr, "", "machine"},
+                      LocationCase{"XdgDataHome", false, "/srv/data", "/home/anna", "/home/anna",
+                                   "/srv/data/selvora/machine-hive.sqlite3"},
+                      LocationCase{"RelativeXdgDataHomeIgnored", false, "relative", "/home/anna", "/home/anna",
+                                   "/home/anna/.local/share/selvora/machine-hive.sqlite3"},
+                      LocationCase{"NoHomeTakesTheAccountsHome", false, nullptr, nullptr, "/home/anna",
+                                   "/home/anna/.local/share/selvora/machine-hive.sqlite3"},
+                      LocationCase{"RelativeHomeIgnored", false, "", "anna", "/home/anna",
+                                   "/home/anna/.local/share/selvora/machine-hive.sqlite3"},
+                      LocationCase{"NoFolderAtAllNoHive", false, nullptr, "", "", ""},
+                      LocationCase{"RelativeAccountHomeNoHive", false, nullptr, nullptr, "anna", ""}),
     [](const auto& info) { return info.param.name; });
 
 // The machine's folder is setgid and group-writable (2775): a hive made in
@@ -464,7 +470,8 @@ TEST(HiveFile, WithoutHomeTheAccountsHomeFromThePasswordDatabase) {
 TEST(HiveFile, NoHiveFileMeansNothingStoredAndTheGermanSaveError) {
   TestHive hive;
   WriteBytes(hive.Folder() / "blocker", "x");  // a plain file where a folder would have to be
-  for (const fs::path& file : {fs::path(), fs::path("relative.sqlite3"), hive.Folder() / "blocker" / "sub" / "h.sqlite3"}) {
+  for (const fs::path& file :
+       {fs::path(), fs::path("relative.sqlite3"), hive.Folder() / "blocker" / "sub" / "h.sqlite3"}) {
     const ForecastStore store = StoreOn(file);
     EXPECT_EQ(LoadResult(store), u"") << file;
     EXPECT_EQ(SaveError(store), kSaveError) << file;

@@ -22,22 +22,22 @@ using Bytes = std::vector<unsigned char>;
 // rows filtered with filter 0, 1, 2, 3 and 4 in turn.
 constexpr int kWidth = 4, kHeight = 5;
 const Bytes kPixels = {
-    0,  255, 7,  255, 60,  215, 7,   128, 120, 175, 7,   0,   180, 135, 7,   200,  //
-    13, 235, 7,  128, 73,  195, 37,  0,   133, 155, 67,  200, 193, 115, 97,  255,  //
-    26, 215, 7,  0,   86,  175, 67,  200, 146, 135, 127, 255, 206, 95,  187, 128,  //
-    39, 195, 7,  200, 99,  155, 97,  255, 159, 115, 187, 128, 219, 75,  21,  0,    //
-    52, 175, 7,  255, 112, 135, 127, 128, 172, 95,  247, 0,   232, 55,  111, 200,
+    0,  255, 7, 255, 60,  215, 7,   128, 120, 175, 7,   0,   180, 135, 7,   200,  //
+    13, 235, 7, 128, 73,  195, 37,  0,   133, 155, 67,  200, 193, 115, 97,  255,  //
+    26, 215, 7, 0,   86,  175, 67,  200, 146, 135, 127, 255, 206, 95,  187, 128,  //
+    39, 195, 7, 200, 99,  155, 97,  255, 159, 115, 187, 128, 219, 75,  21,  0,    //
+    52, 175, 7, 255, 112, 135, 127, 128, 172, 95,  247, 0,   232, 55,  111, 200,
 };
 
 // Its filtered rows as zlib streams, made with Python's zlib: one stored
 // block (level 0), and fixed Huffman codes with back references.
 const Bytes kStored = {
-    0x78, 0x01, 0x01, 0x55, 0x00, 0xaa, 0xff, 0x00, 0x00, 0xff, 0x07, 0xff, 0x3c, 0xd7, 0x07, 0x80, 0x78, 0xaf,
-    0x07, 0x00, 0xb4, 0x87, 0x07, 0xc8, 0x01, 0x0d, 0xeb, 0x07, 0x80, 0x3c, 0xd8, 0x1e, 0x80, 0x3c, 0xd8, 0x1e,
-    0xc8, 0x3c, 0xd8, 0x1e, 0x37, 0x02, 0x0d, 0xec, 0x00, 0x80, 0x0d, 0xec, 0x1e, 0xc8, 0x0d, 0xec, 0x3c, 0x37,
-    0x0d, 0xec, 0x5a, 0x81, 0x03, 0x1a, 0x58, 0x04, 0xc8, 0x25, 0xe2, 0x3c, 0x37, 0x25, 0xe2, 0x4b, 0x81, 0x25,
-    0xe2, 0x5a, 0x80, 0x04, 0x0d, 0xec, 0x00, 0x37, 0x0d, 0xec, 0x1e, 0x81, 0x0d, 0xec, 0x3c, 0x80, 0x0d, 0xec,
-    0x5a, 0xc8, 0x7a, 0x1d, 0x21, 0x12,
+    0x78, 0x01, 0x01, 0x55, 0x00, 0xaa, 0xff, 0x00, 0x00, 0xff, 0x07, 0xff, 0x3c, 0xd7, 0x07, 0x80,
+    0x78, 0xaf, 0x07, 0x00, 0xb4, 0x87, 0x07, 0xc8, 0x01, 0x0d, 0xeb, 0x07, 0x80, 0x3c, 0xd8, 0x1e,
+    0x80, 0x3c, 0xd8, 0x1e, 0xc8, 0x3c, 0xd8, 0x1e, 0x37, 0x02, 0x0d, 0xec, 0x00, 0x80, 0x0d, 0xec,
+    0x1e, 0xc8, 0x0d, 0xec, 0x3c, 0x37, 0x0d, 0xec, 0x5a, 0x81, 0x03, 0x1a, 0x58, 0x04, 0xc8, 0x25,
+    0xe2, 0x3c, 0x37, 0x25, 0xe2, 0x4b, 0x81, 0x25, 0xe2, 0x5a, 0x80, 0x04, 0x0d, 0xec, 0x00, 0x37,
+    0x0d, 0xec, 0x1e, 0x81, 0x0d, 0xec, 0x3c, 0x80, 0x0d, 0xec, 0x5a, 0xc8, 0x7a, 0x1d, 0x21, 0x12,
 };
 const Bytes kFixed = {
     0x78, 0x01, 0x63, 0x60, 0xf8, 0xcf, 0xfe, 0xdf, 0xe6, 0x3a, 0x7b, 0x43, 0xc5, 0x7a, 0x76, 0x86, 0x2d, 0xed,
@@ -77,7 +77,7 @@ Bytes Chunk(const std::string& type, const Bytes& body) {
 struct Png {
   std::uint32_t width = kWidth, height = kHeight;
   unsigned char depth = 8, colour = 6, interlace = 0;
-  Bytes beforeData;  // whole chunks between the header and the data
+  Bytes beforeData;                 // whole chunks between the header and the data
   std::vector<Bytes> data{kFixed};  // one data chunk each
   bool end = true;
 
@@ -112,8 +112,13 @@ TEST(PngReader, DecodesEveryRowFilterAndBlockKindToTheExactPixels) {
       {"one stored block", [](Png& p) { p.data = {kStored}; }},
       {"fixed Huffman codes", [](Png&) {}},
       {"the data split over two chunks",
-       [](Png& p) { p.data = {Bytes(kFixed.begin(), kFixed.begin() + 9), Bytes(kFixed.begin() + 9, kFixed.end())}; }},
-      {"an ancillary chunk before the data", [](Png& p) { p.beforeData = Chunk("tEXt", {'a', 0, 'b'}); }},
+       [](Png& p) {
+         p.data = {Bytes(kFixed.begin(), kFixed.begin() + 9), Bytes(kFixed.begin() + 9, kFixed.end())};
+       }},
+      {"an ancillary chunk before the data",
+       [](Png& p) {
+         p.beforeData = Chunk("tEXt", {'a', 0, 'b'});
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -176,9 +181,7 @@ TEST(PngReader, RefusesDamagedOrForeignInputWhole) {
       return bytes;
     };
   };
-  const auto zlib = [](std::function<void(Bytes&)> change) {
-    return [change](Png& p) { change(p.data[0]); };
-  };
+  const auto zlib = [](std::function<void(Bytes&)> change) { return [change](Png& p) { change(p.data[0]); }; };
   const Row rows[] = {
       {"nothing", [] { return Bytes{}; }},
       {"another file's signature", damaged([](Bytes& b) { b[1] = 'J'; })},
@@ -189,17 +192,14 @@ TEST(PngReader, RefusesDamagedOrForeignInputWhole) {
       {"a wrong Adler-32", with(zlib([](Bytes& z) { z.back() ^= 1; }))},
       {"a zlib stream that stops before its Adler-32", with(zlib([](Bytes& z) { z.resize(z.size() - 3); }))},
       {"a zlib stream cut inside its compressed data", with(zlib([](Bytes& z) { z.resize(z.size() / 2); }))},
-      {"the largest picture claimed by a few bytes of data",
-       with([](Png& p) { p.width = p.height = png::kMaxSide; })},
+      {"the largest picture claimed by a few bytes of data", with([](Png& p) { p.width = p.height = png::kMaxSide; })},
       {"a zlib stream of another method", with(zlib([](Bytes& z) { z[0] = 0x79; }))},
-      {"a preset dictionary",
-       with(zlib([](Bytes& z) {
+      {"a preset dictionary", with(zlib([](Bytes& z) {
          z[1] = 0x20;
          z[1] = static_cast<unsigned char>(z[1] + 31 - (z[0] * 256 + z[1]) % 31);
        }))},
       {"an unknown block kind", with(zlib([](Bytes& z) { z[2] |= 6; }))},
-      {"an unknown row filter",
-       with([](Png& p) {
+      {"an unknown row filter", with([](Png& p) {
          Bytes z = kStored;
          z[kStoredFirstFilter] = 5;
          const std::uint32_t adler = Adler(z.data() + kStoredFirstFilter, z.size() - kStoredFirstFilter - 4);
@@ -215,7 +215,9 @@ TEST(PngReader, RefusesDamagedOrForeignInputWhole) {
       {"wider than the limit", with([](Png& p) { p.width = png::kMaxSide + 1; })},
       {"more rows in the data than the header says", with([](Png& p) { p.height = kHeight - 1; })},
       {"fewer rows in the data than the header says", with([](Png& p) { p.height = kHeight + 1; })},
-      {"an unknown critical chunk", with([](Png& p) { p.beforeData = Chunk("ABCD", {1, 2}); })},
+      {"an unknown critical chunk", with([](Png& p) {
+         p.beforeData = Chunk("ABCD", {1, 2});
+       })},
       {"a chunk longer than the file", damaged([](Bytes& b) { b[8 + 25] = 0x7F; })},  // the data chunk's length
   };
   for (const Row& row : rows) {

@@ -88,7 +88,9 @@ TEST_F(StoreConformance, EmptyBinaryValueIsStoredAsTheRegistryStoresIt) {
 TEST_F(StoreConformance, ExpandableTextAndOddForeignDataReadAsText) {
   hive.OpenProgramKey()->WriteExpandString(u"AnnaMai - 2013", kForecast);
   EXPECT_EQ(store.Load(u"AnnaMai - 2013"), kForecast);
-  hive.OpenProgramKey()->WriteString(u"BertaMai - 2013", Text(u"12345\0" u"678", 9));
+  hive.OpenProgramKey()->WriteString(u"BertaMai - 2013", Text(u"12345\0"
+                                                              u"678",
+                                                              9));
   EXPECT_EQ(store.Load(u"BertaMai - 2013"), u"12345") << "text ends at its first zero";
 }
 
@@ -131,7 +133,6 @@ struct NameCase {
 };
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
-
 class StoreNames : public StoreConformance, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(StoreNames, RoundTripExactly) {
@@ -143,15 +144,15 @@ TEST_P(StoreNames, RoundTripExactly) {
   EXPECT_EQ(raw->name, record);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, StoreNames,
-    ::testing::Values(NameCase{"Blank", u" "}, NameCase{"Backslashes", u"a\\b\\\\c\\"},
-                      NameCase{"SqlFragment", u"x'); DROP TABLE hive_value; --"},
-                      NameCase{"FormatDirectives", u"%s%n%1%2"}, NameCase{"Markup", u"<b>x</b><img src=x>"},
-                      NameCase{"Emoji", u"Anna 😀"}, NameCase{"LoneSurrogate", Text(u"a\xD800z")},
-                      NameCase{"ControlCharacters", Text(u"a\x01\x1F\tb")},
-                      NameCase{"LongestName", Text(TRegistry::kMaxValueNameLength - 10, u'x')}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Names, StoreNames,
+                         ::testing::Values(NameCase{"Blank", u" "}, NameCase{"Backslashes", u"a\\b\\\\c\\"},
+                                           NameCase{"SqlFragment", u"x'); DROP TABLE hive_value; --"},
+                                           NameCase{"FormatDirectives", u"%s%n%1%2"},
+                                           NameCase{"Markup", u"<b>x</b><img src=x>"}, NameCase{"Emoji", u"Anna 😀"},
+                                           NameCase{"LoneSurrogate", Text(u"a\xD800z")},
+                                           NameCase{"ControlCharacters", Text(u"a\x01\x1F\tb")},
+                                           NameCase{"LongestName", Text(TRegistry::kMaxValueNameLength - 10, u'x')}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(StoreConformance, NameLongerThanTheRegistryAllowsCannotBeSaved) {
   const Text record = Text(TRegistry::kMaxValueNameLength - 9, u'x') + u"Mai - 2013";  // 16,384

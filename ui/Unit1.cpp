@@ -81,8 +81,8 @@ void TForm1::CreateElements() {
     const int half = c.group <= 3 ? 0 : 1;
     const int top = picture.top + rowInGroup * kRowPitch;
     Label[c.captionLabel] = new TLabel(this, Name("Label", c.captionLabel), kCaptionLeft[half], top, c.caption);
-    Label[c.scoreLabel] =
-        new TLabel(this, Name("Label", c.scoreLabel), kScoreLeft[half], top, selvora::kPlaceholder, /*bold=*/true);
+    Label[c.scoreLabel] = new TLabel(this, Name("Label", c.scoreLabel), kScoreLeft[half], top, selvora::kPlaceholder,
+                                     /*bold=*/true);
   }
   for (const LabelDesign& l : kOtherLabels) {
     Label[l.number] = new TLabel(this, Name("Label", l.number), l.left, l.top, l.caption);
@@ -214,7 +214,7 @@ void TForm1::SetTimer1Enabled(bool enabled) { Timer1->SetEnabled(enabled); }
 // A number without an element is refused before anything changes.
 TLabel* TForm1::LabelNumber(int label) const {
   TLabel* found = label >= 0 && static_cast<std::size_t>(label) < Label.size() ? Label[static_cast<std::size_t>(label)]
-                                                                                 : nullptr;
+                                                                               : nullptr;
   if (found == nullptr) throw std::out_of_range("no label " + std::to_string(label) + " on the window");
   return found;
 }

@@ -40,7 +40,7 @@ void TForm::DestroyComponents() {
 
 TComponent* TForm::FindComponent(std::string_view name) const {
   const auto found = std::find_if(components_.begin(), components_.end(),
-                                   [name](const TComponent* c) { return c->Name() == name; });
+                                  [name](const TComponent* c) { return c->Name() == name; });
   return found == components_.end() ? nullptr : *found;
 }
 

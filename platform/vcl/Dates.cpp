@@ -16,8 +16,8 @@ namespace chr = std::chrono;
 // two, so a number out of their range would wrap into a real-looking date:
 // only numbers in range are handed over.
 bool InRange(TDate d) {
-  return d.year >= static_cast<int>(chr::year::min()) && d.year <= static_cast<int>(chr::year::max()) &&
-         d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31;
+  return d.year >= static_cast<int>(chr::year::min()) && d.year <= static_cast<int>(chr::year::max()) && d.month >= 1 &&
+         d.month <= 12 && d.day >= 1 && d.day <= 31;
 }
 
 chr::year_month_day Civil(TDate d) {

@@ -54,7 +54,9 @@ void TForm::SetMenu(TMainMenu* menu) {
 }
 
 TBounds TForm::FirstPlace(TBounds frame, TBounds area) {
-  const auto start = [](int areaStart, int areaSize, int size) { return areaStart + std::max(0, (areaSize - size) / 2); };
+  const auto start = [](int areaStart, int areaSize, int size) {
+    return areaStart + std::max(0, (areaSize - size) / 2);
+  };
   return {start(area.left, area.width, frame.width), start(area.top, area.height, frame.height), frame.width,
           frame.height};
 }

@@ -79,7 +79,7 @@ inline constexpr int kDefaultFontHeight = 11;
 namespace vclevents {
 void FrameKnown(TForm& form);
 void ScaleChanged(TForm& form);
-}
+}  // namespace vclevents
 
 class TForm {
  public:

@@ -24,7 +24,8 @@ using vclevents::Key;
 bool TakesTab(const TComponent* component) {
   const auto* control = dynamic_cast<const TControl*>(component);
   if (control == nullptr) return false;
-  const bool kind = dynamic_cast<const TEdit*>(control) != nullptr || dynamic_cast<const TBitBtn*>(control) != nullptr ||
+  const bool kind = dynamic_cast<const TEdit*>(control) != nullptr ||
+                    dynamic_cast<const TBitBtn*>(control) != nullptr ||
                     dynamic_cast<const TMonthCalendar*>(control) != nullptr;
   return kind && control->Visible() && control->Enabled();
 }
@@ -111,8 +112,14 @@ void Step(TMonthCalendar& calendar, Key key) {
 // The keys of a field that is filled from a calendar.
 bool CalendarKey(TMonthCalendar& calendar, Key key) {
   switch (key) {
-    case Key::Left: case Key::Right: case Key::Up: case Key::Down:
-    case Key::PageUp: case Key::PageDown: case Key::Home: case Key::End:
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+    case Key::PageUp:
+    case Key::PageDown:
+    case Key::Home:
+    case Key::End:
       if (!calendar.Visible()) {
         Open(calendar);
       } else {
@@ -129,8 +136,7 @@ bool CalendarKey(TMonthCalendar& calendar, Key key) {
       if (!calendar.Visible()) return false;
       calendar.Hide();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -78,11 +78,9 @@ BOOL CALLBACK FindMain(HWND hwnd, LPARAM param) {
 }
 
 void Write(const std::wstring& text) {
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                  nullptr, nullptr);
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
@@ -107,8 +105,8 @@ std::wstring TextOf(HWND hwnd) {
   if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
   std::wstring text(length + 1, L'\0');
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                           SMTO_ABORTIFHUNG, 2000, &copied))
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 2000,
+                           &copied))
     return {};
   text.resize(copied);
   return text;
@@ -124,8 +122,8 @@ struct Accessibility {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
   }
   decltype(&CoInitializeEx) startCom = Find<decltype(startCom)>(L"ole32.dll", "CoInitializeEx");
-  decltype(&AccessibleObjectFromWindow) fromWindow =
-      Find<decltype(fromWindow)>(L"oleacc.dll", "AccessibleObjectFromWindow");
+  decltype(&AccessibleObjectFromWindow) fromWindow = Find<decltype(fromWindow)>(L"oleacc.dll",
+                                                                                "AccessibleObjectFromWindow");
   decltype(&SysFreeString) freeString = Find<decltype(freeString)>(L"oleaut32.dll", "SysFreeString");
 
   // The client object's name for itself; the result of asking.

@@ -82,16 +82,17 @@ TEST_P(HiveHeldByAnotherProgram, LoadsFailLoudlyOrSeeTheForecastNeverNothingAndN
 
 INSTANTIATE_TEST_SUITE_P(
     Busy, HiveHeldByAnotherProgram,
-    ::testing::Values(
-        HolderCase{"ExclusiveLockingMode",
-                   "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
-                   "UPDATE hive_key SET root = root || ''; COMMIT;",
-                   Expect::ReadError, false},
-        HolderCase{"OpenWriteTransaction", "BEGIN IMMEDIATE; INSERT INTO hive_key(root, path, fold) VALUES('x', x'', x'')",
-                   Expect::Stored, false},
-        // A reader keeps writers out until it ends (the rollback journal's
-        // rule): the save waits its second and reports that it failed.
-        HolderCase{"OpenReadTransaction", "BEGIN; SELECT count(*) FROM hive_value;", Expect::Stored, false}),
+    ::testing::Values(HolderCase{"ExclusiveLockingMode",
+                                 "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                 "UPDATE hive_key SET root = root || ''; COMMIT;",
+                                 Expect::ReadError, false},
+                      HolderCase{"OpenWriteTransaction",
+                                 "BEGIN IMMEDIATE; INSERT INTO hive_key(root, path, fold) VALUES('x', x'', x'')",
+                                 Expect::Stored, false},
+                      // A reader keeps writers out until it ends (the rollback journal's
+                      // rule): the save waits its second and reports that it failed.
+                      HolderCase{"OpenReadTransaction", "BEGIN; SELECT count(*) FROM hive_value;", Expect::Stored,
+                                 false}),
     [](const auto& info) { return info.param.name; });
 
 // Another copy of the program saving without pause (each save takes the

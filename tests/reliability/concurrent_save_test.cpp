@@ -105,8 +105,8 @@ TEST_P(ConcurrentSaves, EverySaveStoredOrReportedNoneLostNoneHidden) {
   gate.Open();
   for (const pid_t child : children) {
     const ChildEnd end = WaitForChild(child);
-    EXPECT_TRUE(end.exited && end.code == 0) << "a process failed otherwise than with the save error: "
-                                             << end.Describe();
+    EXPECT_TRUE(end.exited && end.code == 0)
+        << "a process failed otherwise than with the save error: " << end.Describe();
   }
   std::vector<std::set<int>> failed(kProcesses);
   std::size_t reported = 0;
@@ -115,8 +115,8 @@ TEST_P(ConcurrentSaves, EverySaveStoredOrReportedNoneLostNoneHidden) {
     for (int i; list >> i;) failed[static_cast<std::size_t>(p)].insert(i);
     reported += failed[static_cast<std::size_t>(p)].size();
   }
-  std::printf("[ figures  ] %s: %d saves, %zu reported with the save error\n", GetParam().name,
-              kProcesses * kSavesEach, reported);
+  std::printf("[ figures  ] %s: %d saves, %zu reported with the save error\n", GetParam().name, kProcesses * kSavesEach,
+              reported);
 
   EXPECT_EQ(IntegrityCheck(hive.File()), "ok");
   const auto finals = FinalForecasts(failed);

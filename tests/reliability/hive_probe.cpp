@@ -37,9 +37,11 @@ namespace {
 void InsertForecasts(const SqliteFile& db, const std::vector<std::pair<Text, Text>>& nameAndForecast) {
   db.Exec("BEGIN");
   for (const auto& [name, forecast] : nameAndForecast) {
-    db.Run("INSERT INTO hive_value(key, fold, name, type, data) VALUES((SELECT id FROM hive_key WHERE root = 'HKEY_LOCAL_MACHINE'), ?1, ?2, 1, ?3)",
-           {registry::EncodeText(registry::Fold(name), false), registry::EncodeText(name, false),
-            registry::EncodeText(forecast, true)});
+    db.Run(
+        "INSERT INTO hive_value(key, fold, name, type, data) VALUES((SELECT id FROM hive_key WHERE root = "
+        "'HKEY_LOCAL_MACHINE'), ?1, ?2, 1, ?3)",
+        {registry::EncodeText(registry::Fold(name), false), registry::EncodeText(name, false),
+         registry::EncodeText(forecast, true)});
   }
   db.Exec("COMMIT");
 }

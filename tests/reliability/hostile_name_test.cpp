@@ -21,8 +21,8 @@ constexpr TextView kOther = u"AnnaMai - 2013";
 struct HostileName {
   const char* name;
   Text firstName;
-  bool saves;        // false: the registry refuses the name
-  Text twin = {};    // another record name that must (or must not) find the value
+  bool saves;      // false: the registry refuses the name
+  Text twin = {};  // another record name that must (or must not) find the value
   bool twinIsSame = true;
 };
 void PrintTo(const HostileName& c, std::ostream* os) { *os << c.name; }
@@ -43,7 +43,10 @@ std::vector<HostileName> HostileNameCases() {
       {"SharpSHasNoUpperCaseTwin", u"Strauß", true, u"STRAUẞ" + kLabel, false},
       {"Emoji", u"Anna 😀🎉", true},
       {"LoneSurrogates", Text{u'a', 0xD800, u'b', 0xDC00}, true},
-      {"ControlCharacters", Text(u"a\x01\t\r\n\x1F\x7F" u"b"), true},
+      {"ControlCharacters",
+       Text(u"a\x01\t\r\n\x1F\x7F"
+            u"b"),
+       true},
       // The registry takes a name up to its first zero; so does the store.
       {"ZeroEndsTheName", Text(u"Anna\0Berta", 10), true, u"Anna", true},
       {"LongestNameTheRegistryTakes", Repeat(limit - kLabel.size(), u'x'), true},

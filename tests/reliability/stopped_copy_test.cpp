@@ -131,7 +131,8 @@ TEST_P(CopyStoppedAtEveryPoint, LoadsReadTheForecastOrFailLoudlyAndNothingFreeze
   for (int call = 1;; ++call) {
     SCOPED_TRACE("the other copy stopped at the entry of its system call " + std::to_string(call));
     if (c.newHive) {
-      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(hive.File().string() + suffix);
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(hive.File().string() + suffix);
     }
     auto other = std::make_unique<TracedCopy>(hive.File(), c.other, c.newHive ? kStored : kOthers,
                                               static_cast<std::uint64_t>(call));
@@ -157,8 +158,8 @@ TEST_P(CopyStoppedAtEveryPoint, LoadsReadTheForecastOrFailLoudlyAndNothingFreeze
         }
         if (got != stored) {
           ++out.misreported;
-          ADD_FAILURE() << "the load found '" << ToUtf8(got) << "' instead of the stored forecast '"
-                        << ToUtf8(stored) << "'";
+          ADD_FAILURE() << "the load found '" << ToUtf8(got) << "' instead of the stored forecast '" << ToUtf8(stored)
+                        << "'";
         }
       } catch (const ERegistryException& e) {
         ++out.readErrors;
@@ -185,10 +186,10 @@ TEST_P(CopyStoppedAtEveryPoint, LoadsReadTheForecastOrFailLoudlyAndNothingFreeze
   EXPECT_EQ(store.Load(kStored), stored) << "after the other copy was gone";
   EXPECT_EQ(IntegrityCheck(hive.File()), "ok");
   const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<milliseconds>(d).count(); };
-  std::printf("[ figures  ] %s: %d points, longest operation %lld ms, %d read errors, %d save errors, "
-              "%d forecasts misreported\n",
-              c.name, out.points, static_cast<long long>(ms(out.longest)), out.readErrors, out.saveErrors,
-              out.misreported);
+  std::printf(
+      "[ figures  ] %s: %d points, longest operation %lld ms, %d read errors, %d save errors, "
+      "%d forecasts misreported\n",
+      c.name, out.points, static_cast<long long>(ms(out.longest)), out.readErrors, out.saveErrors, out.misreported);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stopped, CopyStoppedAtEveryPoint,

@@ -26,7 +26,9 @@ struct FakeView final : ForecastView {
     labels[CounterLabel] = u"5";
   }
 
-  Text EditText(EditField f) const override { return f == EditField::Edit1 ? edit1 : f == EditField::Edit2 ? edit2 : edit3; }
+  Text EditText(EditField f) const override {
+    return f == EditField::Edit1 ? edit1 : f == EditField::Edit2 ? edit2 : edit3;
+  }
   void SetEdit3Text(TextView text) override { edit3 = Text(text); }
   CalendarDate MonthCalendar2Date() const override { return calendar2; }
   void SetBitBtn1Enabled(bool on) override { button = on; }
@@ -39,7 +41,8 @@ struct FakeView final : ForecastView {
 
   Text Scores() const {
     Text s;
-    for (int label = FirstScoreLabel; label <= LastScoreLabel; ++label) s += labels.at(label).size() == 1 ? labels.at(label) : u"?";
+    for (int label = FirstScoreLabel; label <= LastScoreLabel; ++label)
+      s += labels.at(label).size() == 1 ? labels.at(label) : u"?";
     return s;
   }
   bool AllPlaceholders() const {

@@ -40,7 +40,8 @@ Snapshot SnapshotOf(const fs::path& folder) {
     } else if (fs::is_regular_file(status) && name.ends_with("-shm")) {
       snapshot[name] = "<index of a log>";
     } else if (fs::is_regular_file(status)) {
-      snapshot[name] = std::to_string(fs::file_size(it->path())) + " bytes, hash " + std::to_string(HashOfFile(it->path()));
+      snapshot[name] = std::to_string(fs::file_size(it->path())) + " bytes, hash " +
+                       std::to_string(HashOfFile(it->path()));
     } else {
       snapshot[name] = fs::is_directory(status) ? "<dir>" : "<other>";
     }

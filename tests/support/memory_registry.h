@@ -20,18 +20,18 @@ struct MemoryHive {
     Text data;
   };
   std::map<Text, Value> values;
-  bool openFails = false;    // the key cannot be opened, not even for reading
+  bool openFails = false;  // the key cannot be opened, not even for reading
   // A user with fewer rights than all access: OpenKey is refused, the
   // existing key opens for reading, and for setting values when maySetValues.
   bool allAccessRefused = false;
   bool maySetValues = false;
-  bool writeFails = false;   // writes fail even with the key open
-  bool readFails = false;    // reads raise the read error (the store is busy)
-  bool platformThrows = false;  // opening throws a bare std::runtime_error
+  bool writeFails = false;                 // writes fail even with the key open
+  bool readFails = false;                  // reads raise the read error (the store is busy)
+  bool platformThrows = false;             // opening throws a bare std::runtime_error
   bool platformThrowsNonStandard = false;  // opening throws what is no std::exception
-  int alive = 0;             // accessors not yet released
+  int alive = 0;                           // accessors not yet released
   int made = 0;
-  std::vector<Text> opened;  // key paths passed to OpenKey
+  std::vector<Text> opened;                             // key paths passed to OpenKey
   std::vector<RegistryAccessor::KeyRights> openedWith;  // rights asked of OpenExistingKey
   std::vector<RegistryRoot> roots;
 

@@ -116,8 +116,9 @@ std::optional<TestHive::Raw> TestHive::RawValue(TextView name) const {
     DWORD nameLength = static_cast<DWORD>(valueName.size());
     DWORD type = 0, size = 0;
     if (RegEnumValueW(key, i, valueName.data(), &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
-    if (CompareStringOrdinal(valueName.data(), static_cast<int>(nameLength), reinterpret_cast<const wchar_t*>(wanted.c_str()),
-                             static_cast<int>(wanted.size()), TRUE) != CSTR_EQUAL) {
+    if (CompareStringOrdinal(valueName.data(), static_cast<int>(nameLength),
+                             reinterpret_cast<const wchar_t*>(wanted.c_str()), static_cast<int>(wanted.size()),
+                             TRUE) != CSTR_EQUAL) {
       continue;
     }
     Raw raw{type, std::vector<unsigned char>(size), Text(valueName.begin(), valueName.begin() + nameLength)};
@@ -162,8 +163,9 @@ void TestHive::WithFailingReads(const std::function<void(TRegistry&)>& read) con
 void TestHive::WithUnverifiableStore(const std::function<void(TRegistry&)>& read) const {
   // Room no read needs: pages of a table the program never reads, then
   // damaged. The header stays as it is.
-  RunSql(file_, "CREATE TABLE unread(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8) "
-                "INSERT INTO unread SELECT zeroblob(3000) FROM n");
+  RunSql(file_,
+         "CREATE TABLE unread(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8) "
+         "INSERT INTO unread SELECT zeroblob(3000) FROM n");
   std::string bytes = ReadBytes(file_);
   const std::size_t page = 4096;
   for (std::size_t at = bytes.size() - 2 * page; at < bytes.size(); ++at) bytes[at] = '\xA5';

@@ -55,16 +55,18 @@
 
 /* Exported by libweston 10 for its backends, declared only in its private
  * backend.h and libweston-internal.h; the signatures are those of 10.0.1. */
-void weston_seat_init(struct weston_seat *seat, struct weston_compositor *ec, const char *seat_name);
+void weston_seat_init(struct weston_seat *seat, struct weston_compositor *ec,
+		      const char *seat_name);
 int weston_seat_init_pointer(struct weston_seat *seat);
 int weston_seat_init_keyboard(struct weston_seat *seat, struct xkb_keymap *keymap);
 void weston_seat_release(struct weston_seat *seat);
-void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time, double x, double y);
+void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time, double x,
+			    double y);
 void notify_button(struct weston_seat *seat, const struct timespec *time, int32_t button,
-                   enum wl_pointer_button_state state);
+		   enum wl_pointer_button_state state);
 void notify_pointer_frame(struct weston_seat *seat);
 void notify_key(struct weston_seat *seat, const struct timespec *time, uint32_t key,
-                enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
+		enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
 
 struct input {
 	struct weston_compositor *compositor;
@@ -126,8 +128,10 @@ static void one_line(char *out, size_t size, const char *text)
 static void list_windows(struct input *in)
 {
 	struct weston_view *view;
-	wl_list_for_each(view, &in->compositor->view_list, link) {
-		struct weston_desktop_surface *ds = weston_surface_get_desktop_surface(view->surface);
+	wl_list_for_each(view, &in->compositor->view_list, link)
+	{
+		struct weston_desktop_surface *ds =
+		    weston_surface_get_desktop_surface(view->surface);
 		if (!ds || !weston_view_is_mapped(view))
 			continue;
 		float x, y;
@@ -146,19 +150,20 @@ static void press(struct input *in, uint32_t key, bool down)
 {
 	struct timespec t = now();
 	notify_key(&in->seat, &t, key,
-	           down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED,
-	           STATE_UPDATE_AUTOMATIC);
+		   down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED,
+		   STATE_UPDATE_AUTOMATIC);
 }
 
 /* Evdev codes of the US layout's letter and digit keys. */
 static uint32_t key_of(char c)
 {
 	static const uint32_t letters[26] = {
-		KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I, KEY_J, KEY_K, KEY_L, KEY_M,
-		KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R, KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z,
+	    KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I,
+	    KEY_J, KEY_K, KEY_L, KEY_M, KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R,
+	    KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z,
 	};
 	static const uint32_t digits[10] = {
-		KEY_0, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9,
+	    KEY_0, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9,
 	};
 	if (c >= 'a' && c <= 'z')
 		return letters[c - 'a'];
@@ -193,10 +198,12 @@ static void type_text(struct input *in, const char *text)
 static void close_window(struct input *in, double x, double y)
 {
 	wl_fixed_t sx, sy;
-	struct weston_view *view =
-		weston_compositor_pick_view(in->compositor, wl_fixed_from_double(x), wl_fixed_from_double(y), &sx, &sy);
+	struct weston_view *view = weston_compositor_pick_view(
+	    in->compositor, wl_fixed_from_double(x), wl_fixed_from_double(y), &sx, &sy);
 	struct weston_desktop_surface *ds =
-		view ? weston_surface_get_desktop_surface(weston_surface_get_main_surface(view->surface)) : NULL;
+	    view
+		? weston_surface_get_desktop_surface(weston_surface_get_main_surface(view->surface))
+		: NULL;
 	if (!ds) {
 		reply(in, "error: no window at %g %g", x, y);
 		return;
@@ -237,7 +244,8 @@ static void shoot(struct input *in, int x, int y, int width, int height, const c
 		return;
 	}
 	int full_width = output->current_mode->width, full_height = output->current_mode->height;
-	if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > full_width - width || y > full_height - height) {
+	if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > full_width - width ||
+	    y > full_height - height) {
 		reply(in, "error: %dx%d+%d+%d lies outside the %dx%d output", width, height, x, y,
 		      full_width, full_height);
 		return;
@@ -247,9 +255,10 @@ static void shoot(struct input *in, int x, int y, int width, int height, const c
 	uint8_t *pixels = malloc((size_t)width * height * 4);
 	uint8_t *row = malloc((size_t)width * 3);
 	FILE *file = fopen(path, "wb");
-	bool ok = pixels && row && file &&
-	          ec->renderer->read_pixels(output, ec->read_format, pixels, x,
-	                                    flipped ? full_height - y - height : y, width, height) == 0;
+	bool ok =
+	    pixels && row && file &&
+	    ec->renderer->read_pixels(output, ec->read_format, pixels, x,
+				      flipped ? full_height - y - height : y, width, height) == 0;
 	if (ok)
 		ok = fprintf(file, "P6\n%d %d\n255\n", width, height) > 0;
 	for (int y = 0; ok && y < height; ++y) {
@@ -285,7 +294,8 @@ static void run(struct input *in, char *cmd)
 		reply(in, "ok");
 	} else if (strcmp(cmd, "down") == 0 || strcmp(cmd, "up") == 0) {
 		notify_button(&in->seat, &t, BTN_LEFT,
-		              cmd[0] == 'd' ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+			      cmd[0] == 'd' ? WL_POINTER_BUTTON_STATE_PRESSED
+					    : WL_POINTER_BUTTON_STATE_RELEASED);
 		notify_pointer_frame(&in->seat);
 		reply(in, "ok");
 	} else if (sscanf(cmd, "key %u%n", &code, &used) == 1 && cmd[used] == '\0') {
@@ -296,7 +306,8 @@ static void run(struct input *in, char *cmd)
 		type_text(in, cmd + 5);
 	} else if (sscanf(cmd, "close %lf %lf%n", &x, &y, &used) == 2 && cmd[used] == '\0') {
 		close_window(in, x, y);
-	} else if (sscanf(cmd, "shot %d %d %d %d %n", &sx, &sy, &sw, &sh, &used) == 4 && cmd[used] != '\0') {
+	} else if (sscanf(cmd, "shot %d %d %d %d %n", &sx, &sy, &sw, &sh, &used) == 4 &&
+		   cmd[used] != '\0') {
 		shoot(in, sx, sy, sw, sh, cmd + used);
 	} else {
 		reply(in, "error: unknown command '%s'", cmd);
@@ -367,7 +378,8 @@ WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, c
 	snprintf(path, sizeof path, "%s/out", dir);
 	in->out_fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
 	if (in->in_fd < 0 || in->out_fd < 0) {
-		weston_log("selvora-input: cannot open the FIFOs in %s: %s\n", dir, strerror(errno));
+		weston_log("selvora-input: cannot open the FIFOs in %s: %s\n", dir,
+			   strerror(errno));
 		if (in->in_fd >= 0)
 			close(in->in_fd);
 		if (in->out_fd >= 0)
@@ -379,8 +391,8 @@ WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, c
 	weston_seat_init_pointer(&in->seat);
 	if (weston_seat_init_keyboard(&in->seat, NULL) < 0)
 		weston_log("selvora-input: no keyboard (no keymap)\n");
-	in->source = wl_event_loop_add_fd(wl_display_get_event_loop(compositor->wl_display), in->in_fd,
-	                                  WL_EVENT_READABLE, readable, in);
+	in->source = wl_event_loop_add_fd(wl_display_get_event_loop(compositor->wl_display),
+					  in->in_fd, WL_EVENT_READABLE, readable, in);
 	in->destroy.notify = destroyed;
 	wl_signal_add(&compositor->destroy_signal, &in->destroy);
 	weston_log("selvora-input: seat ready, commands from %s\n", dir);

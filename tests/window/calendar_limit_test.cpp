@@ -29,8 +29,11 @@ TEST(CalendarLimit, NeverSelectsADayBeforeTheLimit) {
   const Row rows[] = {
       {"DesignDateWithoutALimit", [](TMonthCalendar&) {}, kDesignDate, TDate{}},
       {"LimitAfterTheDateMovesItUp", [](TMonthCalendar& c) { c.SetMinDate(kLimit); }, kLimit, kLimit},
-      {"LimitBeforeTheDateKeepsIt", [](TMonthCalendar& c) { c.SetMinDate({2000, 2, 29}); }, kDesignDate,
-       TDate{2000, 2, 29}},
+      {"LimitBeforeTheDateKeepsIt",
+       [](TMonthCalendar& c) {
+         c.SetMinDate({2000, 2, 29});
+       },
+       kDesignDate, TDate{2000, 2, 29}},
       {"DayBeforeTheLimitStopsAtIt",
        [](TMonthCalendar& c) {
          c.SetMinDate(kLimit);
@@ -56,10 +59,16 @@ TEST(CalendarLimit, NeverSelectsADayBeforeTheLimit) {
          c.SetMinDate(kLimit);
        },
        kLimit, kLimit},
-      {"DayThatDoesNotExistChangesNothing", [](TMonthCalendar& c) { c.SetDate({2025, 2, 29}); }, kDesignDate,
-       TDate{}},
-      {"LimitThatDoesNotExistChangesNothing", [](TMonthCalendar& c) { c.SetMinDate({2026, 13, 1}); }, kDesignDate,
-       TDate{}},
+      {"DayThatDoesNotExistChangesNothing",
+       [](TMonthCalendar& c) {
+         c.SetDate({2025, 2, 29});
+       },
+       kDesignDate, TDate{}},
+      {"LimitThatDoesNotExistChangesNothing",
+       [](TMonthCalendar& c) {
+         c.SetMinDate({2026, 13, 1});
+       },
+       kDesignDate, TDate{}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

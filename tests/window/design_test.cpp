@@ -90,8 +90,7 @@ const DesignRow kDesign[] = {
 };
 
 bool Overlap(const TBounds& a, const TBounds& b) {
-  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-         b.top < a.top + a.height;
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
 }
 
 void CheckElement(const TForm& form, const DesignRow& row) {
@@ -184,8 +183,8 @@ TEST(PictureBitmap, IsTheNearestScaleAtOrAboveTheScreens) {
     double scale;
     int percent;
   } rows[] = {
-      {"below 96 dpi", 0.75, 100}, {"96 dpi", 1.0, 100},    {"120 dpi", 1.25, 150}, {"144 dpi", 1.5, 150},
-      {"168 dpi", 1.75, 200},      {"192 dpi", 2.0, 200},   {"288 dpi", 3.0, 200},
+      {"below 96 dpi", 0.75, 100}, {"96 dpi", 1.0, 100},  {"120 dpi", 1.25, 150}, {"144 dpi", 1.5, 150},
+      {"168 dpi", 1.75, 200},      {"192 dpi", 2.0, 200}, {"288 dpi", 3.0, 200},
   };
   for (const auto& row : rows) EXPECT_EQ(TImage::BitmapPercent(row.scale), row.percent) << row.name;
 }

@@ -78,8 +78,10 @@ TEST_F(WindowTest, UnknownElementNumbersAreRefused) {
     std::function<void()> call;
   };
   const Row rows[] = {
-      {"ShowImage 1", [this] { form->ShowImage(1); }},     {"ShowImage 9", [this] { form->ShowImage(9); }},
-      {"HideImage 0", [this] { form->HideImage(0); }},     {"LabelCaption 0", [this] { form->LabelCaption(0); }},
+      {"ShowImage 1", [this] { form->ShowImage(1); }},
+      {"ShowImage 9", [this] { form->ShowImage(9); }},
+      {"HideImage 0", [this] { form->HideImage(0); }},
+      {"LabelCaption 0", [this] { form->LabelCaption(0); }},
       {"LabelCaption 43", [this] { form->LabelCaption(43); }},
       {"LabelCaption -1", [this] { form->LabelCaption(-1); }},
       {"SetLabelCaption 0", [this] { form->SetLabelCaption(0, u"x"); }},

@@ -75,7 +75,10 @@ constexpr Point kHiddenClock{646, 524}, kHiddenCounter{637, 499};
 const PathRow kPaths[] = {
     {"OntoEdit1OpensTheBirthDateCalendar", {At(kBareMiddle), On("Edit1")}, true, false},
     {"OntoEdit3OpensTheForecastCalendar", {At(kBareMiddle), On("Edit3")}, false, true},
-    {"UpFromEdit1IntoItsOpenCalendar", {On("Edit1"), At(kEdit1TopEdge), At(kAboveEdit1), At(kInCalendar1)}, true, false},
+    {"UpFromEdit1IntoItsOpenCalendar",
+     {On("Edit1"), At(kEdit1TopEdge), At(kAboveEdit1), At(kInCalendar1)},
+     true,
+     false},
     {"OntoACaptionLabel", {On("Edit1"), On("Label4")}, true, false},
     {"OntoAScoreLabel", {On("Edit1"), On("Label30")}, true, false},
     {"OntoAGroupPicture", {On("Edit1"), On("Image2")}, true, false},
@@ -154,9 +157,15 @@ TEST_F(WindowTest, BirthDateFromADayOrTheArrowsInTheShortDateForm) {
   };
   const Row rows[] = {
       {"DayOfTheShownMonth", [&] { vcltest::ClickDay(*form->MonthCalendar1, 31); }, {2012, 1, 31}},
-      {"NextMonthToALeapFebruary", [&] { vcltest::ClickArrow(*form->MonthCalendar1, vcltest::Arrow::Next); }, {2012, 2, 29}},
-      {"PreviousMonthKeepsTheDay", [&] { vcltest::ClickArrow(*form->MonthCalendar1, vcltest::Arrow::Previous); }, {2012, 1, 29}},
-      {"PreviousYearsDecember", [&] { vcltest::ClickArrow(*form->MonthCalendar1, vcltest::Arrow::Previous); }, {2011, 12, 29}},
+      {"NextMonthToALeapFebruary",
+       [&] { vcltest::ClickArrow(*form->MonthCalendar1, vcltest::Arrow::Next); },
+       {2012, 2, 29}},
+      {"PreviousMonthKeepsTheDay",
+       [&] { vcltest::ClickArrow(*form->MonthCalendar1, vcltest::Arrow::Previous); },
+       {2012, 1, 29}},
+      {"PreviousYearsDecember",
+       [&] { vcltest::ClickArrow(*form->MonthCalendar1, vcltest::Arrow::Previous); },
+       {2011, 12, 29}},
       {"DayAgainReplacesTheText", [&] { vcltest::ClickDay(*form->MonthCalendar1, 3); }, {2011, 12, 3}},
   };
   for (const Row& row : rows) {

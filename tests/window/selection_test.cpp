@@ -28,8 +28,8 @@ TEST_F(StraySelection, NoneAfterACalendarWithTheFocusCloses) {
     Point away;  // bare background the pointer leaves to, which closes the calendar
   };
   const Row rows[] = {
-      {"BirthDateCalendar", form->Edit1, form->MonthCalendar1,
-       [this] { vcltest::ClickDay(*form->MonthCalendar1, 12); }, kBareBesideEdit1},
+      {"BirthDateCalendar", form->Edit1, form->MonthCalendar1, [this] { vcltest::ClickDay(*form->MonthCalendar1, 12); },
+       kBareBesideEdit1},
       {"ForecastCalendar", form->Edit3, form->MonthCalendar2,
        [this] { vcltest::ClickArrow(*form->MonthCalendar2, vcltest::Arrow::Next); }, kBareMiddle},
   };

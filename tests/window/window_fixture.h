@@ -69,8 +69,8 @@ class WindowTest : public ::testing::Test {
 };
 
 // Bare background: no element's place holds these (checked by the fixture).
-inline constexpr Point kBareCorner{715, 645};     // right of and below the button
-inline constexpr Point kBareMiddle{300, 500};     // between the two calendars
+inline constexpr Point kBareCorner{715, 645};       // right of and below the button
+inline constexpr Point kBareMiddle{300, 500};       // between the two calendars
 inline constexpr Point kBareBesideEdit1{222, 608};  // sideways off Edit1, below its calendar
 
 // Today's date, moved by whole months: the same day, or the last day of a

@@ -17,7 +17,7 @@
 #include <wchar.h>
 
 static const WCHAR kBase[] = L"SOFTWARE\\DERIVIDIDE";
-static HKEY g_root;   /* HKLM\SOFTWARE\DERIVIDIDE\regprobe */
+static HKEY g_root; /* HKLM\SOFTWARE\DERIVIDIDE\regprobe */
 
 static const char *errname(LONG rc)
 {
@@ -112,36 +112,38 @@ static DWORD value_count(HKEY k, DWORD *maxname, DWORD *maxdata)
 /* ------------------------------------------------------------------ */
 /* a. folding of value names                                            */
 
-typedef WCHAR (WINAPI *RtlUpcaseUnicodeChar_t)(WCHAR);
-typedef LPWSTR (WINAPI *CharUpperW_t)(LPWSTR);
+typedef WCHAR(WINAPI *RtlUpcaseUnicodeChar_t)(WCHAR);
+typedef LPWSTR(WINAPI *CharUpperW_t)(LPWSTR);
 
-static unsigned short g_last[0x10000];    /* last writer that query {c} resolves to */
-static unsigned short g_stored[0x10000];  /* stored (enumerated) name of class keyed by last writer */
+static unsigned short g_last[0x10000];   /* last writer that query {c} resolves to */
+static unsigned short g_stored[0x10000]; /* stored (enumerated) name of class keyed by last writer */
 static unsigned short g_rtl[0x10000];
 static unsigned short g_user[0x10000];
 static unsigned short g_lcmap[0x10000];
 static unsigned short g_rep[0x10000];
-static unsigned int   g_size[0x10000];
+static unsigned int g_size[0x10000];
 
 /* Does partition "by g_last" equal partition "by up[]" ? */
 static int same_partition(const unsigned short *up, const char *what)
 {
-    static int key_of_class[0x10000];  /* class(last) -> up value */
-    static int class_of_key[0x10000];  /* up value -> class(last) */
+    static int key_of_class[0x10000]; /* class(last) -> up value */
+    static int class_of_key[0x10000]; /* up value -> class(last) */
     unsigned c;
     int bad = 0;
     for (c = 0; c < 0x10000; c++) key_of_class[c] = class_of_key[c] = -1;
     for (c = 1; c < 0x10000; c++) {
         unsigned w = g_last[c], u = up[c];
-        if (key_of_class[w] < 0) key_of_class[w] = u;
+        if (key_of_class[w] < 0)
+            key_of_class[w] = u;
         else if (key_of_class[w] != (int)u) {
             if (bad++ < 20) printf("  %s: U+%04X in registry class of U+%04X but %s gives %04X vs %04X\n",
-                                    what, c, w, what, u, key_of_class[w]);
+                                   what, c, w, what, u, key_of_class[w]);
         }
-        if (class_of_key[u] < 0) class_of_key[u] = w;
+        if (class_of_key[u] < 0)
+            class_of_key[u] = w;
         else if (class_of_key[u] != (int)w) {
             if (bad++ < 20) printf("  %s: U+%04X maps to %04X like another class (registry classes %04X and %04X)\n",
-                                    what, c, u, w, class_of_key[u]);
+                                   what, c, u, w, class_of_key[u]);
         }
     }
     printf("  partition by registry == partition by %s: %s (%d mismatches)\n", what, bad ? "NO" : "YES", bad);
@@ -163,7 +165,8 @@ static void probe_fold(const char *incpath)
 
     printf("\n== a. value-name folding (all code units 1..FFFF, one value each, written in ascending order)\n");
     for (c = 1; c < 0x10000; c++) {
-        name[0] = (WCHAR)c; name[1] = 0;
+        name[0] = (WCHAR)c;
+        name[1] = 0;
         swprintf(data, 8, L"%04X", (unsigned)c);
         rc = set_sz(k, name, data);
         if (rc != ERROR_SUCCESS && setfail++ < 10) printf("  set U+%04X -> %ld %s\n", (unsigned)c, RC(rc));
@@ -171,7 +174,8 @@ static void probe_fold(const char *incpath)
     printf("  writes: %lu failed; took %lu ms\n", (unsigned long)setfail, (unsigned long)(GetTickCount() - t0));
 
     for (c = 1; c < 0x10000; c++) {
-        name[0] = (WCHAR)c; name[1] = 0;
+        name[0] = (WCHAR)c;
+        name[1] = 0;
         sz = sizeof(data);
         rc = query(k, name, &t, (BYTE *)data, &sz);
         if (rc != ERROR_SUCCESS) {
@@ -189,8 +193,14 @@ static void probe_fold(const char *incpath)
         DWORD dsz = sizeof(data);
         nlen = 64;
         rc = RegEnumValueW(k, i, ename, &nlen, NULL, &t, (BYTE *)data, &dsz);
-        if (rc != ERROR_SUCCESS) { printf("  enum %lu -> %ld %s\n", (unsigned long)i, RC(rc)); break; }
-        if (nlen != 1) { printf("  enum %lu: name length %lu (expected 1)\n", (unsigned long)i, (unsigned long)nlen); continue; }
+        if (rc != ERROR_SUCCESS) {
+            printf("  enum %lu -> %ld %s\n", (unsigned long)i, RC(rc));
+            break;
+        }
+        if (nlen != 1) {
+            printf("  enum %lu: name length %lu (expected 1)\n", (unsigned long)i, (unsigned long)nlen);
+            continue;
+        }
         g_stored[(unsigned short)wcstoul(data, NULL, 16)] = ename[0];
     }
 
@@ -207,15 +217,19 @@ static void probe_fold(const char *incpath)
         static unsigned short minm[0x10000];
         unsigned firstkept = 0, other = 0;
         for (c = 0xFFFF; c >= 1; c--) minm[g_last[c]] = (unsigned short)c;
-        for (c = 1; c < 0x10000; c++) if (g_size[c] > 1) {
-            if (g_stored[c] == minm[c]) firstkept++; else other++;
-        }
+        for (c = 1; c < 0x10000; c++)
+            if (g_size[c] > 1) {
+                if (g_stored[c] == minm[c])
+                    firstkept++;
+                else
+                    other++;
+            }
         printf("  multi-member classes whose enumerated name is the FIRST writer: %u, other: %u\n", firstkept, other);
     }
 
     /* upcase functions */
     for (c = 0; c < 0x10000; c++) {
-        WCHAR ch = (WCHAR)c, buf1[2] = { (WCHAR)c, 0 }, out[4];
+        WCHAR ch = (WCHAR)c, buf1[2] = {(WCHAR)c, 0}, out[4];
         int r;
         g_rtl[c] = rtlup ? rtlup(ch) : (WCHAR)c;
         g_user[c] = charup ? (unsigned short)(ULONG_PTR)charup((LPWSTR)(ULONG_PTR)c) : (WCHAR)c;
@@ -226,7 +240,8 @@ static void probe_fold(const char *incpath)
     same_partition(g_rtl, "RtlUpcaseUnicodeChar");
     same_partition(g_user, "CharUpperW");
     same_partition(g_lcmap, "LCMapStringW(INVARIANT,UPPERCASE)");
-    for (c = 1; c < 0x10000; c++) if (g_rtl[g_rtl[c]] != g_rtl[c]) nonidem++;
+    for (c = 1; c < 0x10000; c++)
+        if (g_rtl[g_rtl[c]] != g_rtl[c]) nonidem++;
     printf("  code units where RtlUpcase(RtlUpcase(c)) != RtlUpcase(c): %u\n", nonidem);
 
     /* canonical representative: the class's upcase if it is a member, else the smallest member */
@@ -239,7 +254,7 @@ static void probe_fold(const char *incpath)
         }
         for (c = 1; c < 0x10000; c++) {
             unsigned w = g_last[c];
-            if (chosen[w] < 0) chosen[w] = (int)c;  /* ascending: smallest member */
+            if (chosen[w] < 0) chosen[w] = (int)c; /* ascending: smallest member */
         }
         for (c = 1; c < 0x10000; c++) {
             g_rep[c] = (unsigned short)chosen[g_last[c]];
@@ -249,16 +264,18 @@ static void probe_fold(const char *incpath)
     printf("  fold table entries (code units whose representative differs): %u\n", entries);
 
     /* list classes with more than two members, and a few samples */
-    for (c = 1; c < 0x10000; c++) if (g_size[c] > 2) {
-        unsigned d;
-        printf("  class of size %u:", g_size[c]);
-        for (d = 1; d < 0x10000; d++) if (g_last[d] == c) printf(" %04X", d);
-        printf(" (rep %04X)\n", g_rep[c]);
-    }
+    for (c = 1; c < 0x10000; c++)
+        if (g_size[c] > 2) {
+            unsigned d;
+            printf("  class of size %u:", g_size[c]);
+            for (d = 1; d < 0x10000; d++)
+                if (g_last[d] == c) printf(" %04X", d);
+            printf(" (rep %04X)\n", g_rep[c]);
+        }
     {
-        static const unsigned samples[] = { 0x61, 0x41, 0xDF, 0x1E9E, 0xFF, 0x178, 0x131, 0x130, 0x69, 0x17F, 0x212A, 0x6B,
-                                            0x3C2, 0x3C3, 0x3A3, 0x1C5, 0x1C4, 0x1C6, 0xB5, 0x39C, 0x3BC, 0x2C65, 0x23A,
-                                            0xFF41, 0xFF21, 0xD801, 0xDC28, 0xDC00, 0x10D0, 0x1C90, 0xA7C0, 0xA7C1, 0x1F80, 0x1F88 };
+        static const unsigned samples[] = {0x61, 0x41, 0xDF, 0x1E9E, 0xFF, 0x178, 0x131, 0x130, 0x69, 0x17F, 0x212A, 0x6B,
+                                           0x3C2, 0x3C3, 0x3A3, 0x1C5, 0x1C4, 0x1C6, 0xB5, 0x39C, 0x3BC, 0x2C65, 0x23A,
+                                           0xFF41, 0xFF21, 0xD801, 0xDC28, 0xDC00, 0x10D0, 0x1C90, 0xA7C0, 0xA7C1, 0x1F80, 0x1F88};
         unsigned s;
         printf("  samples (c: registry-rep rtlupcase charupper):");
         for (s = 0; s < sizeof samples / sizeof *samples; s++)
@@ -278,14 +295,18 @@ static void probe_fold(const char *incpath)
         for (c = 1; c < 0x10000; c++) {
             if (g_rep[c] == c) continue;
             for (pos = 0; pos < 3; pos++) {
-                nm[0] = nm[1] = nm[2] = L'_'; nm[3] = 0;
+                nm[0] = nm[1] = nm[2] = L'_';
+                nm[3] = 0;
                 nm[pos] = (WCHAR)c;
                 memcpy(q, nm, sizeof nm);
                 q[pos] = g_rep[c];
                 set_sz(kp, nm, L"x");
                 sz = sizeof(data);
                 rc = query(kp, q, &t, (BYTE *)data, &sz);
-                if (rc == ERROR_SUCCESS) ok++; else if (bad++ < 10) printf("  pos %u U+%04X: %ld %s\n", pos, (unsigned)c, RC(rc));
+                if (rc == ERROR_SUCCESS)
+                    ok++;
+                else if (bad++ < 10)
+                    printf("  pos %u U+%04X: %ld %s\n", pos, (unsigned)c, RC(rc));
                 RegDeleteValueW(kp, nm);
             }
         }
@@ -293,20 +314,25 @@ static void probe_fold(const char *incpath)
 
         /* a few multi-unit comparisons */
         {
-            static const struct { const WCHAR *a, *b; const char *label; } pairs[] = {
-                { L"ab", L"AB", "\"ab\" vs \"AB\"" },
-                { L"Anna", L"aNNA", "\"Anna\" vs \"aNNA\"" },
-                { L"\xD801\xDC28", L"\xD801\xDC00", "U+10428 vs U+10400 (Deseret, surrogate pair)" },
-                { L"\xD801\xDC28", L"\xD801\xDC28", "U+10428 vs itself" },
-                { L"stra\x00DF" L"e", L"STRASSE", "\"strasse\" with sharp s vs \"STRASSE\"" },
-                { L"\x00DF", L"\x1E9E", "U+00DF vs U+1E9E" },
-                { L"\xFB00", L"FF", "U+FB00 (ff ligature) vs \"FF\"" },
-                { L"e\x0301", L"\x00C9", "e+combining acute vs U+00C9 (no normalisation?)" },
-                { L"\x00E9", L"\x00C9", "U+00E9 vs U+00C9" },
-                { L"i", L"\x0130", "i vs U+0130" },
-                { L"\x0131", L"I", "U+0131 vs I" },
-                { L"k", L"\x212A", "k vs U+212A (Kelvin)" },
-                { L"a ", L"a", "trailing space significant?" },
+            static const struct {
+                const WCHAR *a, *b;
+                const char *label;
+            } pairs[] = {
+                {L"ab", L"AB", "\"ab\" vs \"AB\""},
+                {L"Anna", L"aNNA", "\"Anna\" vs \"aNNA\""},
+                {L"\xD801\xDC28", L"\xD801\xDC00", "U+10428 vs U+10400 (Deseret, surrogate pair)"},
+                {L"\xD801\xDC28", L"\xD801\xDC28", "U+10428 vs itself"},
+                {L"stra\x00DF"
+                 L"e",
+                 L"STRASSE", "\"strasse\" with sharp s vs \"STRASSE\""},
+                {L"\x00DF", L"\x1E9E", "U+00DF vs U+1E9E"},
+                {L"\xFB00", L"FF", "U+FB00 (ff ligature) vs \"FF\""},
+                {L"e\x0301", L"\x00C9", "e+combining acute vs U+00C9 (no normalisation?)"},
+                {L"\x00E9", L"\x00C9", "U+00E9 vs U+00C9"},
+                {L"i", L"\x0130", "i vs U+0130"},
+                {L"\x0131", L"I", "U+0131 vs I"},
+                {L"k", L"\x212A", "k vs U+212A (Kelvin)"},
+                {L"a ", L"a", "trailing space significant?"},
             };
             unsigned p;
             for (p = 0; p < sizeof pairs / sizeof *pairs; p++) {
@@ -324,7 +350,10 @@ static void probe_fold(const char *incpath)
     if (incpath) {
         FILE *f = fopen(incpath, "w");
         unsigned col = 0;
-        if (!f) { printf("  cannot write %s\n", incpath); return; }
+        if (!f) {
+            printf("  cannot write %s\n", incpath);
+            return;
+        }
         fprintf(f, "// Generated by tools/regprobe from Wine's registry: code units that name the same value.\n");
         fprintf(f, "// Value names are compared one UTF-16 code unit at a time; each unit listed here\n");
         fprintf(f, "// is equivalent to its 'to' unit (the uppercase member of its class). Units not listed\n");
@@ -334,7 +363,10 @@ static void probe_fold(const char *incpath)
             if (g_rep[c] == c) continue;
             if (col == 0) fprintf(f, "   ");
             fprintf(f, " {0x%04X,0x%04X},", (unsigned)c, g_rep[c]);
-            if (++col == 6) { fprintf(f, "\n"); col = 0; }
+            if (++col == 6) {
+                fprintf(f, "\n");
+                col = 0;
+            }
         }
         if (col) fprintf(f, "\n");
         fprintf(f, "};\n");
@@ -352,23 +384,31 @@ static void probe_keep_name(void)
     DWORD nlen = 32, dsz = sizeof d, t, n;
     LONG rc;
     printf("\n== b. existing \"Anna\", then RegSetValueExW(\"ANNA\")\n");
-    rc = set_sz(k, L"Anna", L"first");  printf("  set Anna -> %ld %s\n", RC(rc));
-    rc = set_sz(k, L"ANNA", L"second"); printf("  set ANNA -> %ld %s\n", RC(rc));
+    rc = set_sz(k, L"Anna", L"first");
+    printf("  set Anna -> %ld %s\n", RC(rc));
+    rc = set_sz(k, L"ANNA", L"second");
+    printf("  set ANNA -> %ld %s\n", RC(rc));
     n = value_count(k, NULL, NULL);
     rc = RegEnumValueW(k, 0, nm, &nlen, NULL, &t, (BYTE *)d, &dsz);
     printf("  values: %lu; enum[0] -> %ld %s name=\"%ls\" data=\"%ls\"\n", (unsigned long)n, RC(rc), nm, d);
     /* delete through another spelling, then recreate: new spelling stored? */
-    rc = RegDeleteValueW(k, L"aNNa"); printf("  RegDeleteValueW(\"aNNa\") -> %ld %s, values now %lu\n", RC(rc), (unsigned long)value_count(k, NULL, NULL));
+    rc = RegDeleteValueW(k, L"aNNa");
+    printf("  RegDeleteValueW(\"aNNa\") -> %ld %s, values now %lu\n", RC(rc), (unsigned long)value_count(k, NULL, NULL));
     set_sz(k, L"ANNA", L"third");
-    nlen = 32; dsz = sizeof d;
+    nlen = 32;
+    dsz = sizeof d;
     RegEnumValueW(k, 0, nm, &nlen, NULL, &t, (BYTE *)d, &dsz);
     printf("  after delete + set \"ANNA\": enum[0] name=\"%ls\" data=\"%ls\"\n", nm, d);
     /* enumeration order */
     RegDeleteValueW(k, L"ANNA");
-    set_sz(k, L"b", L"1"); set_sz(k, L"A", L"2"); set_sz(k, L"c", L"3"); set_sz(k, L"B2", L"4");
+    set_sz(k, L"b", L"1");
+    set_sz(k, L"A", L"2");
+    set_sz(k, L"c", L"3");
+    set_sz(k, L"B2", L"4");
     printf("  enumeration order after writing b, A, c, B2:");
     for (n = 0;; n++) {
-        nlen = 32; dsz = sizeof d;
+        nlen = 32;
+        dsz = sizeof d;
         if (RegEnumValueW(k, n, nm, &nlen, NULL, &t, (BYTE *)d, &dsz) != ERROR_SUCCESS) break;
         printf(" \"%ls\"", nm);
     }
@@ -394,7 +434,7 @@ static void probe_missing(void)
 
 static void probe_long(void)
 {
-    static const DWORD lens[] = { 255, 256, 257, 16382, 16383, 16384, 32766, 32767, 32768, 65535, 1000000 };
+    static const DWORD lens[] = {255, 256, 257, 16382, 16383, 16384, 32766, 32767, 32768, 65535, 1000000};
     unsigned i;
     printf("\n== d. long value names (name = N copies of 'n')\n");
     for (i = 0; i < sizeof lens / sizeof *lens; i++) {
@@ -407,9 +447,11 @@ static void probe_long(void)
         DWORD j;
         for (j = 0; j < n; j++) nm[j] = L'n';
         nm[n] = 0;
-        sz = sizeof d; q0 = query(k, nm, &t, (BYTE *)d, &sz);
+        sz = sizeof d;
+        q0 = query(k, nm, &t, (BYTE *)d, &sz);
         s = set_sz(k, nm, L"v");
-        sz = sizeof d; q1 = query(k, nm, &t, (BYTE *)d, &sz);
+        sz = sizeof d;
+        q1 = query(k, nm, &t, (BYTE *)d, &sz);
         cnt = value_count(k, &mn, NULL);
         if (cnt) {
             WCHAR *en = malloc((n + 64) * sizeof(WCHAR) > 200000 ? (n + 64) * sizeof(WCHAR) : 200000);
@@ -465,27 +507,41 @@ static void probe_types(void)
     HKEY k = fresh_key(L"types");
     DWORD dw = 0x12345678;
     ULONGLONG qw = 0x1122334455667788ULL;
-    BYTE bin[5] = { 1, 2, 3, 4, 5 };
+    BYTE bin[5] = {1, 2, 3, 4, 5};
     static const WCHAR multi[] = L"one\0two\0";
     static const WCHAR expand[] = L"%TEMP%\\x";
     static const WCHAR noterm[] = L"abc";
     static const WCHAR emb[] = L"ab\0cd";
     LONG rc;
     printf("\n== e. values of other types / odd REG_SZ (full read uses a 64-byte buffer pre-filled with CC; dump shows size+2 bytes)\n");
-    rc = RegSetValueExW(k, L"dword", 0, REG_DWORD, (BYTE *)&dw, 4);              printf("  set REG_DWORD -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"qword", 0, REG_QWORD, (BYTE *)&qw, 8);              printf("  set REG_QWORD -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"binary", 0, REG_BINARY, bin, 5);                    printf("  set REG_BINARY -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"multi", 0, REG_MULTI_SZ, (BYTE *)multi, sizeof multi); printf("  set REG_MULTI_SZ -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"expand", 0, REG_EXPAND_SZ, (BYTE *)expand, sizeof expand); printf("  set REG_EXPAND_SZ -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"none", 0, REG_NONE, NULL, 0);                       printf("  set REG_NONE 0 bytes -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"sz0", 0, REG_SZ, (const BYTE *)L"", 0);             printf("  set REG_SZ 0 bytes (ptr) -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"sz0null", 0, REG_SZ, NULL, 0);                      printf("  set REG_SZ 0 bytes (NULL) -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"sznull4", 0, REG_SZ, NULL, 4);                      printf("  set REG_SZ NULL data, 4 bytes -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"szempty", 0, REG_SZ, (const BYTE *)L"", 2);         printf("  set REG_SZ \"\" (2 bytes) -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"noterm", 0, REG_SZ, (const BYTE *)noterm, 6);       printf("  set REG_SZ \"abc\" 6 bytes (no NUL) -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"odd", 0, REG_SZ, (const BYTE *)noterm, 5);          printf("  set REG_SZ 5 bytes (odd) -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"embedded", 0, REG_SZ, (const BYTE *)emb, sizeof emb); printf("  set REG_SZ \"ab\\0cd\\0\" 12 bytes -> %ld %s\n", RC(rc));
-    rc = RegSetValueExW(k, L"badtype", 0, 0x12345, (const BYTE *)noterm, 6);     printf("  set type 0x12345 -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"dword", 0, REG_DWORD, (BYTE *)&dw, 4);
+    printf("  set REG_DWORD -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"qword", 0, REG_QWORD, (BYTE *)&qw, 8);
+    printf("  set REG_QWORD -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"binary", 0, REG_BINARY, bin, 5);
+    printf("  set REG_BINARY -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"multi", 0, REG_MULTI_SZ, (BYTE *)multi, sizeof multi);
+    printf("  set REG_MULTI_SZ -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"expand", 0, REG_EXPAND_SZ, (BYTE *)expand, sizeof expand);
+    printf("  set REG_EXPAND_SZ -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"none", 0, REG_NONE, NULL, 0);
+    printf("  set REG_NONE 0 bytes -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"sz0", 0, REG_SZ, (const BYTE *)L"", 0);
+    printf("  set REG_SZ 0 bytes (ptr) -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"sz0null", 0, REG_SZ, NULL, 0);
+    printf("  set REG_SZ 0 bytes (NULL) -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"sznull4", 0, REG_SZ, NULL, 4);
+    printf("  set REG_SZ NULL data, 4 bytes -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"szempty", 0, REG_SZ, (const BYTE *)L"", 2);
+    printf("  set REG_SZ \"\" (2 bytes) -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"noterm", 0, REG_SZ, (const BYTE *)noterm, 6);
+    printf("  set REG_SZ \"abc\" 6 bytes (no NUL) -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"odd", 0, REG_SZ, (const BYTE *)noterm, 5);
+    printf("  set REG_SZ 5 bytes (odd) -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"embedded", 0, REG_SZ, (const BYTE *)emb, sizeof emb);
+    printf("  set REG_SZ \"ab\\0cd\\0\" 12 bytes -> %ld %s\n", RC(rc));
+    rc = RegSetValueExW(k, L"badtype", 0, 0x12345, (const BYTE *)noterm, 6);
+    printf("  set type 0x12345 -> %ld %s\n", RC(rc));
     show_query(k, L"dword", "REG_DWORD");
     show_query(k, L"qword", "REG_QWORD");
     show_query(k, L"binary", "REG_BINARY 5 bytes");
@@ -521,19 +577,40 @@ static void probe_types(void)
         DWORD t, sz;
         rc = RegSetValueExW(k, L"noterm2", 0, REG_SZ, (const BYTE *)abcd, 6);
         printf("  set REG_SZ 6 bytes of \"abcd\" (next char not NUL) -> %ld %s\n", RC(rc));
-        sz = 0; rc = query(k, L"noterm2", &t, NULL, &sz);
+        sz = 0;
+        rc = query(k, L"noterm2", &t, NULL, &sz);
         printf("    size query -> %ld %s size=%lu\n", RC(rc), (unsigned long)sz);
-        memset(buf, 0xCC, sizeof buf); sz = 6; rc = query(k, L"noterm2", &t, buf, &sz);
-        printf("    read into 6-byte buffer -> %ld %s size=%lu data=", RC(rc), (unsigned long)sz); hexdump(buf, 10, 16); printf("\n");
-        memset(buf, 0xCC, sizeof buf); sz = 7; rc = query(k, L"noterm2", &t, buf, &sz);
-        printf("    read into 7-byte buffer -> %ld %s size=%lu data=", RC(rc), (unsigned long)sz); hexdump(buf, 10, 16); printf("\n");
-        memset(buf, 0xCC, sizeof buf); sz = 8; rc = query(k, L"noterm2", &t, buf, &sz);
-        printf("    read into 8-byte buffer -> %ld %s size=%lu data=", RC(rc), (unsigned long)sz); hexdump(buf, 10, 16); printf("\n");
-        memset(buf, 0xCC, sizeof buf); sz = 16; rc = query(k, L"noterm2", &t, buf, &sz);
-        printf("    read into 16-byte buffer -> %ld %s size=%lu data=", RC(rc), (unsigned long)sz); hexdump(buf, 10, 16); printf("\n");
+        memset(buf, 0xCC, sizeof buf);
+        sz = 6;
+        rc = query(k, L"noterm2", &t, buf, &sz);
+        printf("    read into 6-byte buffer -> %ld %s size=%lu data=", RC(rc), (unsigned long)sz);
+        hexdump(buf, 10, 16);
+        printf("\n");
+        memset(buf, 0xCC, sizeof buf);
+        sz = 7;
+        rc = query(k, L"noterm2", &t, buf, &sz);
+        printf("    read into 7-byte buffer -> %ld %s size=%lu data=", RC(rc), (unsigned long)sz);
+        hexdump(buf, 10, 16);
+        printf("\n");
+        memset(buf, 0xCC, sizeof buf);
+        sz = 8;
+        rc = query(k, L"noterm2", &t, buf, &sz);
+        printf("    read into 8-byte buffer -> %ld %s size=%lu data=", RC(rc), (unsigned long)sz);
+        hexdump(buf, 10, 16);
+        printf("\n");
+        memset(buf, 0xCC, sizeof buf);
+        sz = 16;
+        rc = query(k, L"noterm2", &t, buf, &sz);
+        printf("    read into 16-byte buffer -> %ld %s size=%lu data=", RC(rc), (unsigned long)sz);
+        hexdump(buf, 10, 16);
+        printf("\n");
         rc = RegSetValueExW(k, L"bin_noterm", 0, REG_BINARY, (const BYTE *)abcd, 6);
-        memset(buf, 0xCC, sizeof buf); sz = 16; rc = query(k, L"bin_noterm", &t, buf, &sz);
-        printf("    same 6 bytes as REG_BINARY, read into 16-byte buffer -> %ld %s size=%lu data=", RC(rc), (unsigned long)sz); hexdump(buf, 10, 16); printf("\n");
+        memset(buf, 0xCC, sizeof buf);
+        sz = 16;
+        rc = query(k, L"bin_noterm", &t, buf, &sz);
+        printf("    same 6 bytes as REG_BINARY, read into 16-byte buffer -> %ld %s size=%lu data=", RC(rc), (unsigned long)sz);
+        hexdump(buf, 10, 16);
+        printf("\n");
     }
     /* overwrite changes type */
     {
@@ -553,17 +630,31 @@ static void probe_default(void)
     DWORD t, sz, nlen;
     LONG rc;
     printf("\n== f. empty value name (default value)\n");
-    sz = sizeof d; rc = query(k, L"", &t, (BYTE *)d, &sz);  printf("  query \"\" on fresh key -> %ld %s\n", RC(rc));
-    sz = sizeof d; rc = query(k, NULL, &t, (BYTE *)d, &sz); printf("  query NULL on fresh key -> %ld %s\n", RC(rc));
-    rc = set_sz(k, L"", L"dflt");                            printf("  set \"\" -> %ld %s\n", RC(rc));
-    sz = sizeof d; rc = query(k, L"", &t, (BYTE *)d, &sz);  printf("  query \"\" -> %ld %s type=%lu data=\"%ls\"\n", RC(rc), (unsigned long)t, rc ? L"" : d);
-    sz = sizeof d; rc = query(k, NULL, &t, (BYTE *)d, &sz); printf("  query NULL -> %ld %s data=\"%ls\"\n", RC(rc), rc ? L"" : d);
-    rc = RegSetValueExW(k, NULL, 0, REG_SZ, (const BYTE *)L"viaNULL", 16); printf("  set NULL name -> %ld %s\n", RC(rc));
-    sz = sizeof d; rc = query(k, L"", &t, (BYTE *)d, &sz);  printf("  query \"\" -> %ld %s data=\"%ls\"; values=%lu\n", RC(rc), rc ? L"" : d, (unsigned long)value_count(k, NULL, NULL));
-    nlen = 32; sz = sizeof d;
+    sz = sizeof d;
+    rc = query(k, L"", &t, (BYTE *)d, &sz);
+    printf("  query \"\" on fresh key -> %ld %s\n", RC(rc));
+    sz = sizeof d;
+    rc = query(k, NULL, &t, (BYTE *)d, &sz);
+    printf("  query NULL on fresh key -> %ld %s\n", RC(rc));
+    rc = set_sz(k, L"", L"dflt");
+    printf("  set \"\" -> %ld %s\n", RC(rc));
+    sz = sizeof d;
+    rc = query(k, L"", &t, (BYTE *)d, &sz);
+    printf("  query \"\" -> %ld %s type=%lu data=\"%ls\"\n", RC(rc), (unsigned long)t, rc ? L"" : d);
+    sz = sizeof d;
+    rc = query(k, NULL, &t, (BYTE *)d, &sz);
+    printf("  query NULL -> %ld %s data=\"%ls\"\n", RC(rc), rc ? L"" : d);
+    rc = RegSetValueExW(k, NULL, 0, REG_SZ, (const BYTE *)L"viaNULL", 16);
+    printf("  set NULL name -> %ld %s\n", RC(rc));
+    sz = sizeof d;
+    rc = query(k, L"", &t, (BYTE *)d, &sz);
+    printf("  query \"\" -> %ld %s data=\"%ls\"; values=%lu\n", RC(rc), rc ? L"" : d, (unsigned long)value_count(k, NULL, NULL));
+    nlen = 32;
+    sz = sizeof d;
     rc = RegEnumValueW(k, 0, nm, &nlen, NULL, &t, (BYTE *)d, &sz);
     printf("  enum[0] -> %ld %s name len=%lu name=\"%ls\"\n", RC(rc), (unsigned long)nlen, nm);
-    rc = RegDeleteValueW(k, L"");                            printf("  delete \"\" -> %ld %s; values=%lu\n", RC(rc), (unsigned long)value_count(k, NULL, NULL));
+    rc = RegDeleteValueW(k, L"");
+    printf("  delete \"\" -> %ld %s; values=%lu\n", RC(rc), (unsigned long)value_count(k, NULL, NULL));
     drop_key(k, L"default");
 }
 
@@ -600,11 +691,15 @@ static void probe_names(void)
     roundtrip(k, L"\xDFFF", 1, "lone U+DFFF");
     roundtrip(k, L"\xDC00\xD800", 2, "reversed pair DC00 D800");
     roundtrip(k, L"\xFFFF", 1, "U+FFFF");
-    roundtrip(k, L"\xFEFF" L"a", 2, "BOM + a");
+    roundtrip(k, L"\xFEFF"
+                 L"a",
+              2, "BOM + a");
     roundtrip(k, L" ", 1, "single space");
     for (c = 1; c < 0x20; c++) {
-        WCHAR en[8]; DWORD elen = 8, t;
-        nm[0] = (WCHAR)c; nm[1] = 0;
+        WCHAR en[8];
+        DWORD elen = 8, t;
+        nm[0] = (WCHAR)c;
+        nm[1] = 0;
         set_sz(k, nm, L"v");
         if (RegEnumValueW(k, 0, en, &elen, NULL, &t, NULL, NULL) == 0 && elen == 1 && en[0] == c) ok++;
         RegDeleteValueW(k, nm);
@@ -613,7 +708,8 @@ static void probe_names(void)
     /* embedded NUL: RegSetValueExW only sees up to the first NUL */
     {
         static const WCHAR emb[] = L"ab\0cd";
-        WCHAR d[16]; DWORD t, sz = sizeof d;
+        WCHAR d[16];
+        DWORD t, sz = sizeof d;
         rc = set_sz(k, emb, L"v");
         printf("  set name \"ab\\0cd\" -> %ld %s; values=%lu;", RC(rc), (unsigned long)value_count(k, NULL, NULL));
         rc = query(k, L"ab", &t, (BYTE *)d, &sz);
@@ -625,7 +721,7 @@ static void probe_names(void)
 
 static void probe_bigdata(void)
 {
-    static const DWORD lens[] = { 1000000, 16 * 1024 * 1024, 64 * 1024 * 1024 };
+    static const DWORD lens[] = {1000000, 16 * 1024 * 1024, 64 * 1024 * 1024};
     unsigned i;
     printf("\n== h. large REG_SZ data\n");
     for (i = 0; i < sizeof lens / sizeof *lens; i++) {
@@ -644,7 +740,8 @@ static void probe_bigdata(void)
                (unsigned long)n, (unsigned long)((n + 1) * 2), RC(rc), RC(q), (unsigned long)sz, RC(q2),
                (q2 == 0 && sz2 == (n + 1) * 2 && memcmp(r, s, sz2) == 0) ? "yes" : "no");
         drop_key(k, L"big");
-        free(s); free(r);
+        free(s);
+        free(r);
     }
 }
 
@@ -653,7 +750,7 @@ int wmain(int argc, WCHAR **argv)
     HKEY base;
     DWORD disp;
     LONG rc;
-    char incpath[1024] = { 0 };
+    char incpath[1024] = {0};
     setvbuf(stdout, NULL, _IONBF, 0);
     if (argc > 1) WideCharToMultiByte(CP_UTF8, 0, argv[1], -1, incpath, sizeof incpath, NULL, NULL);
 
@@ -663,7 +760,10 @@ int wmain(int argc, WCHAR **argv)
     if (rc) return 1;
     RegDeleteTreeW(base, L"regprobe");
     rc = RegCreateKeyExW(base, L"regprobe", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &g_root, &disp);
-    if (rc) { printf("cannot create scratch key: %ld\n", (long)rc); return 1; }
+    if (rc) {
+        printf("cannot create scratch key: %ld\n", (long)rc);
+        return 1;
+    }
 
     probe_fold(incpath[0] ? incpath : NULL);
     probe_keep_name();

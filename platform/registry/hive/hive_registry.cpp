@@ -57,12 +57,9 @@ HiveRegistry::Opened HiveRegistry::Open(TextView key, bool canCreate) {
     status = db_->FindKey(RootName(root_), EncodeText(Fold(key), false), EncodeText(key, false), canCreate, key_);
   }
   switch (status) {
-    case Status::Fine:
-      return Opened::Key;
-    case Status::NoKey:
-      return Opened::NoKey;
-    case Status::Unreadable:
-      break;
+    case Status::Fine: return Opened::Key;
+    case Status::NoKey: return Opened::NoKey;
+    case Status::Unreadable: break;
   }
   return Opened::Unreadable;
 }

@@ -40,7 +40,9 @@ CREATE VIEW forecast AS
 
 using Status = HiveDatabase::Status;
 
-Status StatusOf(int rc) { return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE ? Status::Fine : Status::Unreadable; }
+Status StatusOf(int rc) {
+  return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE ? Status::Fine : Status::Unreadable;
+}
 
 // One prepared statement, finalized on every path; rc() is the last result.
 class Statement {

@@ -47,13 +47,13 @@ struct TControlImpl {
   TBounds place;  // where the widget lies, 96-dpi units
   bool visible = true;
   bool enabled = true;
-  selvora::Text text;     // a label's or button's caption, a field's text
-  selvora::Text name;     // what a screen reader says
-  bool readOnly = false;  // fields
+  selvora::Text text;         // a label's or button's caption, a field's text
+  selvora::Text name;         // what a screen reader says
+  bool readOnly = false;      // fields
   int caret = 0, anchor = 0;  // fields: the selection runs from anchor to caret
-  TDate selected{};       // calendars
-  TDate limit{};          // calendars: no day before it can be picked
-  TDate today{};          // calendars: the day marked as today
+  TDate selected{};           // calendars
+  TDate limit{};              // calendars: no day before it can be picked
+  TDate today{};              // calendars: the day marked as today
   int shownYear = 0, shownMonth = 0;
 };
 

@@ -70,8 +70,10 @@ class KeyRouter final : public QObject {
   static std::optional<vclevents::Key> LayerKey(int key) {
     using vclevents::Key;
     switch (key) {
-      case Qt::Key_Tab: case Qt::Key_Backtab: return Key::Tab;
-      case Qt::Key_Return: case Qt::Key_Enter: return Key::Enter;
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab: return Key::Tab;
+      case Qt::Key_Return:
+      case Qt::Key_Enter: return Key::Enter;
       case Qt::Key_Escape: return Key::Escape;
       case Qt::Key_Space: return Key::Space;
       case Qt::Key_Left: return Key::Left;
@@ -488,7 +490,6 @@ bool vclqt::CalendarWidget::eventFilter(QObject* watched, QEvent* event) {
   }
   return QCalendarWidget::eventFilter(watched, event);
 }
-
 
 // --- The calendar's placeholder -------------------------------------------------
 

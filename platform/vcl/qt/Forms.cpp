@@ -233,8 +233,8 @@ class Box final : public QMessageBox {
 }  // namespace
 
 void vcldriver::ShowMessageBox(const TForm* owner, TextView title, TextView text, TMsgBoxKind kind) {
-  Box box(kind == TMsgBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(title),
-          ToQString(text), QMessageBox::Ok, owner != nullptr ? vclqt::Window(*owner) : nullptr);
+  Box box(kind == TMsgBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(title), ToQString(text),
+          QMessageBox::Ok, owner != nullptr ? vclqt::Window(*owner) : nullptr);
   // User and store text is shown as it is, never as markup.
   box.setTextFormat(Qt::PlainText);
   box.exec();

@@ -103,8 +103,7 @@ void MouseMove(TForm& form, int x, int y) {
     vclqt::FormClient* client = vclqt::Client(form);
     QPoint local(x, y);
     QWidget* target = TargetAt(client, local);
-    QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &move);
   }
   Settle();

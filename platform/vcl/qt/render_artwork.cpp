@@ -74,8 +74,9 @@ int DrawSvg(const char* source, const char* sizeText, const char* output) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--bare") == 0) return KeepPng(argv[2], argv[3]);
   if (argc == 4 && argv[1][0] != '-') return DrawSvg(argv[1], argv[2], argv[3]);
-  std::fputs("usage: selvora_render_artwork SOURCE.svg SIZE OUTPUT\n"
-             "       selvora_render_artwork --bare SOURCE.png OUTPUT.argb32\n",
-             stderr);
+  std::fputs(
+      "usage: selvora_render_artwork SOURCE.svg SIZE OUTPUT\n"
+      "       selvora_render_artwork --bare SOURCE.png OUTPUT.argb32\n",
+      stderr);
   return 2;
 }

@@ -28,8 +28,8 @@ Function Find(const wchar_t* library, const char* name) {
 }
 
 struct Oleacc {
-  decltype(&CreateStdAccessibleObject) createStandard =
-      Find<decltype(createStandard)>(L"oleacc.dll", "CreateStdAccessibleObject");
+  decltype(&CreateStdAccessibleObject) createStandard = Find<decltype(createStandard)>(L"oleacc.dll",
+                                                                                       "CreateStdAccessibleObject");
   decltype(&LresultFromObject) lresultFrom = Find<decltype(lresultFrom)>(L"oleacc.dll", "LresultFromObject");
   decltype(&SysAllocString) allocString = Find<decltype(allocString)>(L"oleaut32.dll", "SysAllocString");
   decltype(&CoInitializeEx) startCom = Find<decltype(startCom)>(L"ole32.dll", "CoInitializeEx");
@@ -160,11 +160,8 @@ LRESULT CALLBACK AccessibleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (const LRESULT object = ClientObject(hwnd, wParam); object != 0) return object;
       }
       break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, AccessibleProc, kAccessibleSubclassId);
-      break;
-    default:
-      break;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, AccessibleProc, kAccessibleSubclassId); break;
+    default: break;
   }
   return DefSubclassProc(hwnd, msg, wParam, lParam);
 }

@@ -60,10 +60,11 @@ void CreateWindowFor(TControlImpl& impl, const wchar_t* windowClass, TextView te
                      const SIZE* size = nullptr, bool bold = false) {
   const RECT r = DeviceRect(*impl.form, impl.control->BoundsRect());
   const std::wstring shown = Wide(text);
-  const int width = size != nullptr ? size->cx : r.right - r.left, height = size != nullptr ? size->cy : r.bottom - r.top;
+  const int width = size != nullptr ? size->cx : r.right - r.left,
+            height = size != nullptr ? size->cy : r.bottom - r.top;
   const DWORD visible = impl.control->Visible() ? WS_VISIBLE : 0;
-  impl.hwnd = CreateWindowExW(exStyle, windowClass, shown.c_str(), WS_CHILD | visible | WS_CLIPSIBLINGS | style,
-                              r.left, r.top, width, height, impl.form->hwnd,
+  impl.hwnd = CreateWindowExW(exStyle, windowClass, shown.c_str(), WS_CHILD | visible | WS_CLIPSIBLINGS | style, r.left,
+                              r.top, width, height, impl.form->hwnd,
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(impl.form->nextControlId++)),
                               GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(impl.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&impl));
@@ -204,8 +205,7 @@ class InkCanvas {
 SIZE FitLabel(TControlImpl& impl, const TLabel& label) {
   static InkCanvas canvas;
   int extent = 0, lineHeight = 0, ink = 0;
-  canvas.Measure(label.Bold() ? impl.form->boldFont : impl.form->font, Wide(label.Caption()), extent, lineHeight,
-                 ink);
+  canvas.Measure(label.Bold() ? impl.form->boldFont : impl.form->font, Wide(label.Caption()), extent, lineHeight, ink);
   const int height = std::max(impl.form->Scale(label.BoundsRect().height), lineHeight);
   impl.labelWidth = std::max({1, extent, ink});
   return {impl.labelWidth, height};
@@ -260,13 +260,9 @@ void PaintPicture(HWND hwnd) {
 
 LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_PAINT:
-      PaintPicture(hwnd);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;  // painted whole in WM_PAINT
-    default:
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_PAINT: PaintPicture(hwnd); return 0;
+    case WM_ERASEBKGND: return 1;  // painted whole in WM_PAINT
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
 
@@ -299,13 +295,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UIN
   auto* edit = static_cast<TEdit*>(impl->control);
   switch (msg) {
     case WM_MOUSEMOVE:
-      vclevents::MouseMoved(*edit, impl->form->Unscale(GET_X_LPARAM(lParam)), impl->form->Unscale(GET_Y_LPARAM(lParam)));
+      vclevents::MouseMoved(*edit, impl->form->Unscale(GET_X_LPARAM(lParam)),
+                            impl->form->Unscale(GET_Y_LPARAM(lParam)));
       break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, EditProc, kSubclassId);
-      break;
-    default:
-      break;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, EditProc, kSubclassId); break;
+    default: break;
   }
   return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
@@ -340,7 +334,8 @@ vcldriver::Selection vcldriver::EditSelection(const TEdit& edit) {
 // "\r\n" in the caption breaks the line: the button draws several lines.
 TControlImpl* vcldriver::NewButton(TBitBtn& button) {
   TControlImpl* impl = NewRecord(button, ControlKind::Button);
-  CreateWindowFor(*impl, L"BUTTON", button.Caption(), WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE | BS_CENTER | BS_VCENTER);
+  CreateWindowFor(*impl, L"BUTTON", button.Caption(),
+                  WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE | BS_CENTER | BS_VCENTER);
   return impl;
 }
 
@@ -396,11 +391,8 @@ LRESULT CALLBACK CalendarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       }
       return result;
     }
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, CalendarProc, kSubclassId);
-      break;
-    default:
-      break;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, CalendarProc, kSubclassId); break;
+    default: break;
   }
   return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
@@ -432,9 +424,7 @@ void vclwin32::RescaleElement(TControlImpl& impl) {
   const RECT r = DeviceRect(*impl.form, impl.control->BoundsRect());
   SIZE size{r.right - r.left, r.bottom - r.top};
   switch (impl.kind) {
-    case ControlKind::Label:
-      size = FitLabel(impl, *static_cast<const TLabel*>(impl.control));
-      break;
+    case ControlKind::Label: size = FitLabel(impl, *static_cast<const TLabel*>(impl.control)); break;
     case ControlKind::Image:
       // The artwork made for the new scale, decoded when next drawn.
       if (impl.bitmap != nullptr) DeleteObject(impl.bitmap);
@@ -445,8 +435,7 @@ void vclwin32::RescaleElement(TControlImpl& impl) {
       break;
     case ControlKind::Calendar:
     case ControlKind::Edit:
-    case ControlKind::Button:
-      break;
+    case ControlKind::Button: break;
   }
   SetWindowPos(impl.hwnd, nullptr, r.left, r.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(impl.hwnd, nullptr, TRUE);

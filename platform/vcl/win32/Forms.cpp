@@ -124,8 +124,8 @@ void HandleMessage(MSG& msg) {
     // and the keyboard path. A key it used goes nowhere else, so no
     // character comes of it either.
     auto* form = reinterpret_cast<TFormImpl*>(GetWindowLongPtrW(top, GWLP_USERDATA));
-    if (const auto key = LayerKey(msg); key && form != nullptr && form->form != nullptr &&
-                                        vclevents::KeyPressed(*form->form, *key, Held())) {
+    if (const auto key = LayerKey(msg);
+        key && form != nullptr && form->form != nullptr && vclevents::KeyPressed(*form->form, *key, Held())) {
       return;
     }
     if (IsDialogMessageW(top, &msg)) return;
@@ -234,8 +234,7 @@ LRESULT CALLBACK vclwin32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       // changed): both halves of wParam carry the new dots per inch.
       ChangeDpi(*form, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
-    case WM_CTLCOLORSTATIC:
-      return ColourStatic(*form, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_CTLCOLORSTATIC: return ColourStatic(*form, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
@@ -253,8 +252,7 @@ LRESULT CALLBACK vclwin32::FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       ShowWindow(hwnd, SW_HIDE);
       if (Application != nullptr && Application->MainForm() == form->form) PostQuitMessage(0);
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -274,8 +272,8 @@ TFormImpl* vcldriver::NewForm(TForm& form) {
   window->form = &form;
   window->dpi = SystemDpi();
   window->hwnd = CreateWindowExW(kFormExStyle, FormClassName(), L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 window->Scale(640), window->Scale(480), nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), window);
+                                 window->Scale(640), window->Scale(480), nullptr, nullptr, GetModuleHandleW(nullptr),
+                                 window);
   return window;
 }
 
@@ -301,8 +299,7 @@ void vclwin32::ApplyClientSize(TFormImpl& form) {
   RECT r{0, 0, width, height};
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), GetMenu(hwnd) != nullptr,
                      static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
-  SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   // A menu bar that wraps onto a second line takes more room than the
   // calculation assumed: correct by what the client area really got.
   RECT client{};

@@ -44,15 +44,10 @@ void Count(const MSG& msg) {
       ++g_seen.mouseMoves;
       g_seen.lastMove = msg.pt;
       break;
-    case WM_LBUTTONUP:
-      ++g_seen.buttonUps;
-      break;
+    case WM_LBUTTONUP: ++g_seen.buttonUps; break;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-      ++g_seen.keyUps;
-      break;
-    default:
-      break;
+    case WM_SYSKEYUP: ++g_seen.keyUps; break;
+    default: break;
   }
 }
 
@@ -209,9 +204,8 @@ void ClickAt(TControl& control, int x, int y) {
 }
 
 void ClickDay(TMonthCalendar& calendar, int day) {
-  ClickInCalendar(calendar, [day](const MCHITTESTINFO& hit) {
-    return hit.uHit == MCHT_CALENDARDATE && hit.st.wDay == day;
-  });
+  ClickInCalendar(calendar,
+                  [day](const MCHITTESTINFO& hit) { return hit.uHit == MCHT_CALENDARDATE && hit.st.wDay == day; });
 }
 
 void ClickArrow(TMonthCalendar& calendar, Arrow arrow) {
@@ -272,18 +266,43 @@ void Press(TForm&, Key key) {
   WORD vk = 0;
   bool extended = false;
   switch (key) {
-    case Key::Tab: case Key::BackTab: vk = VK_TAB; break;
+    case Key::Tab:
+    case Key::BackTab: vk = VK_TAB; break;
     case Key::Enter: vk = VK_RETURN; break;
     case Key::Escape: vk = VK_ESCAPE; break;
     case Key::Space: vk = VK_SPACE; break;
-    case Key::Left: vk = VK_LEFT; extended = true; break;
-    case Key::Right: vk = VK_RIGHT; extended = true; break;
-    case Key::Up: vk = VK_UP; extended = true; break;
-    case Key::Down: vk = VK_DOWN; extended = true; break;
-    case Key::PageUp: vk = VK_PRIOR; extended = true; break;
-    case Key::PageDown: vk = VK_NEXT; extended = true; break;
-    case Key::Home: vk = VK_HOME; extended = true; break;
-    case Key::End: vk = VK_END; extended = true; break;
+    case Key::Left:
+      vk = VK_LEFT;
+      extended = true;
+      break;
+    case Key::Right:
+      vk = VK_RIGHT;
+      extended = true;
+      break;
+    case Key::Up:
+      vk = VK_UP;
+      extended = true;
+      break;
+    case Key::Down:
+      vk = VK_DOWN;
+      extended = true;
+      break;
+    case Key::PageUp:
+      vk = VK_PRIOR;
+      extended = true;
+      break;
+    case Key::PageDown:
+      vk = VK_NEXT;
+      extended = true;
+      break;
+    case Key::Home:
+      vk = VK_HOME;
+      extended = true;
+      break;
+    case Key::End:
+      vk = VK_END;
+      extended = true;
+      break;
   }
   const unsigned long before = Seen().keyUps;
   const bool shift = key == Key::BackTab;

@@ -76,8 +76,8 @@ struct TFormImpl {
   int dpi = 96;
   HFONT font = nullptr;
   HFONT boldFont = nullptr;
-  std::wstring fontFace;  // the form's font as asked for, made again at a new scale
-  int fontHeight = 0;     // pixels at 96 dpi
+  std::wstring fontFace;                  // the form's font as asked for, made again at a new scale
+  int fontHeight = 0;                     // pixels at 96 dpi
   int designWidth = 0, designHeight = 0;  // client size asked for, 96-dpi units
   HWND lastFocus = nullptr;               // given back when the window is activated again
   bool holdFocus = false;                 // the form itself takes the focus (its element was disabled)
@@ -113,9 +113,7 @@ struct TControlImpl {
   // Month calendars.
   bool pressed = false;  // a left press began inside the control
 
-  static TControlImpl* Of(HWND hwnd) {
-    return reinterpret_cast<TControlImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  }
+  static TControlImpl* Of(HWND hwnd) { return reinterpret_cast<TControlImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 };
 
 struct TTimerImpl {
@@ -125,7 +123,7 @@ struct TTimerImpl {
 
 struct TMainMenuImpl {
   HMENU bar = nullptr;
-  HWND owner = nullptr;  // the form's window, which shows the bar once set
+  HWND owner = nullptr;                            // the form's window, which shows the bar once set
   std::vector<std::pair<UINT, TMenuItem*>> items;  // command id -> item
   UINT nextId = 100;
 };

@@ -49,24 +49,31 @@ TEST_P(BeforeBuilt, KeepsDateAndLimitAsTheBuiltCalendar) {
   EXPECT_EQ(waiting.calendar->BoundsRect(), built.calendar->BoundsRect());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, BeforeBuilt,
-    ::testing::Values(
-        Steps{"DesignDateOnly", [](TMonthCalendar&) {}},
-        Steps{"LimitAfterTheDateMovesItUp", [](TMonthCalendar& c) { c.SetMinDate({2026, 12, 15}); }},
-        Steps{"LimitBeforeTheDateKeepsIt", [](TMonthCalendar& c) { c.SetMinDate({2000, 2, 29}); }},
-        Steps{"DateBeforeTheLimitStopsAtIt",
-              [](TMonthCalendar& c) {
-                c.SetMinDate({2026, 12, 15});
-                c.SetDate({2026, 1, 1});
-              }},
-        Steps{"DateAfterTheLimit",
-              [](TMonthCalendar& c) {
-                c.SetMinDate({2026, 12, 15});
-                c.SetDate({2031, 7, 31});
-              }},
-        Steps{"InvalidDateIsIgnored", [](TMonthCalendar& c) { c.SetDate({2025, 2, 30}); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, BeforeBuilt,
+                         ::testing::Values(Steps{"DesignDateOnly", [](TMonthCalendar&) {}},
+                                           Steps{"LimitAfterTheDateMovesItUp",
+                                                 [](TMonthCalendar& c) {
+                                                   c.SetMinDate({2026, 12, 15});
+                                                 }},
+                                           Steps{"LimitBeforeTheDateKeepsIt",
+                                                 [](TMonthCalendar& c) {
+                                                   c.SetMinDate({2000, 2, 29});
+                                                 }},
+                                           Steps{"DateBeforeTheLimitStopsAtIt",
+                                                 [](TMonthCalendar& c) {
+                                                   c.SetMinDate({2026, 12, 15});
+                                                   c.SetDate({2026, 1, 1});
+                                                 }},
+                                           Steps{"DateAfterTheLimit",
+                                                 [](TMonthCalendar& c) {
+                                                   c.SetMinDate({2026, 12, 15});
+                                                   c.SetDate({2031, 7, 31});
+                                                 }},
+                                           Steps{"InvalidDateIsIgnored",
+                                                 [](TMonthCalendar& c) {
+                                                   c.SetDate({2025, 2, 30});
+                                                 }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AfterFirstFrame, CalendarsAreBuiltWithoutBeingShown) {
   CalendarForm form("MonthCalendar2", kPlace);

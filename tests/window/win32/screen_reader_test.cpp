@@ -78,8 +78,8 @@ class ScreenReaderTest : public WindowTest {
     HANDLE output = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
     const std::wstring exe = OwnPath();
     const std::size_t folderEnd = exe.find_last_of(L"\\/") + 1;
-    std::wstring command =
-        L"\"" + exe.substr(0, folderEnd) + L"read_window.exe\" --names \"" + exe.substr(folderEnd) + L"\"";
+    std::wstring command = L"\"" + exe.substr(0, folderEnd) + L"read_window.exe\" --names \"" + exe.substr(folderEnd) +
+                           L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
