@@ -125,11 +125,6 @@ class EditWidget final : public QLineEdit {
   TEdit* edit_;
 };
 
-class ButtonWidget final : public QPushButton {
- public:
-  ButtonWidget(QWidget* parent, TBitBtn* button);
-};
-
 class CalendarElement;
 
 class CalendarWidget final : public QCalendarWidget {
