@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Win32Backend.h"
-#include "design_names.h"
+#include "selvora_design.h"
 #include "window_fixture.h"
 
 namespace selvora::testing {
@@ -145,11 +145,11 @@ class ScreenReaderTest : public WindowTest {
   void ExpectHeard(const std::map<std::string, Heard>& heard, TextView scores) {
     if (heard.empty()) return;
     std::map<std::string, Text> names, texts;
-    for (const auto& [element, name] : design_names::kElements) names[element] = name;
-    for (std::size_t row = 0; row < std::size(design_names::kScoreRows); ++row) {
-      const auto& [label, caption] = design_names::kScoreRows[row];
+    for (const auto& [element, name] : design::kNamedElements) names[element] = name;
+    for (std::size_t row = 0; row < std::size(design::kScoreRows); ++row) {
+      const auto& [label, caption] = design::kScoreRows[row];
       texts[label] = scores.empty() ? Text(kPlaceholder) : Text(1, scores[row]);
-      names[label] = Text(caption) + u' ' + (scores.empty() ? Text(design_names::kUnsetScore) : texts[label]);
+      names[label] = Text(caption) + u' ' + (scores.empty() ? Text(design::kUnsetScore) : texts[label]);
     }
     int elements = 0;
     for (TComponent* component : form->Components()) {
