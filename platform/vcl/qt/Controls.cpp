@@ -239,14 +239,12 @@ int BaselineShift(const QFont& font) {
 
 vclqt::LabelWidget::LabelWidget(QWidget* parent, bool bold) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
-  setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  setMargin(0);
   if (bold) {
     QFont f = font();
     f.setBold(true);
     setFont(f);
   }
-  setContentsMargins(0, BaselineShift(font()), 0, 0);
+  baselineShift_ = BaselineShift(font());
 }
 
 void vclqt::LabelWidget::SetCaption(const QString& caption, int height) {
@@ -273,7 +271,7 @@ void vclqt::LabelWidget::LayOut() {
 void vclqt::LabelWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(foregroundRole()));
-  layout_.draw(&painter, contentsRect().topLeft());
+  layout_.draw(&painter, QPointF(0, baselineShift_));
 }
 
 TControlImpl* vcldriver::NewLabel(TLabel& label) {
