@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRawFont>
-#include <QStyleOption>
+#include <QStyle>
 #include <QTextLayout>
 #include <QResource>
 #include <QtEndian>
@@ -123,13 +123,13 @@ QString ArtworkFile(const QString& picture, int percent) {
   return QStringLiteral(":/rendered/") + picture + suffix;
 }
 
-// The picture of `file` (without extension): a PNG through the layer's reader,
-// the one the Win32 window draws with, or else bare pixels. A null image when
-// neither is there or the PNG cannot be read.
+// The picture of `file` (without extension): bare pixels, or else a PNG
+// through the layer's reader, the one the Win32 window draws with. A null
+// image when neither is there or the PNG cannot be read.
 QImage ArtworkImage(const QString& file) {
-  const QResource png(file + QStringLiteral(".png"));
-  if (!png.isValid()) return vclqt::BarePixels(file + QStringLiteral(".argb32"));
-  const QByteArray bytes = png.uncompressedData();
+  QImage bare = vclqt::BarePixels(file + QStringLiteral(".argb32"));
+  if (!bare.isNull()) return bare;
+  const QByteArray bytes = QResource(file + QStringLiteral(".png")).uncompressedData();
   png::Pixels pixels;
   if (!png::Decode(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size()),
                    pixels)) {
@@ -239,14 +239,12 @@ int BaselineShift(const QFont& font) {
 
 vclqt::LabelWidget::LabelWidget(QWidget* parent, bool bold) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
-  setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  setMargin(0);
   if (bold) {
     QFont f = font();
     f.setBold(true);
     setFont(f);
   }
-  setContentsMargins(0, BaselineShift(font()), 0, 0);
+  baselineShift_ = BaselineShift(font());
 }
 
 void vclqt::LabelWidget::SetCaption(const QString& caption, int height) {
@@ -272,10 +270,8 @@ void vclqt::LabelWidget::LayOut() {
 
 void vclqt::LabelWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  QStyleOption option;
-  option.initFrom(this);
-  painter.setPen(option.palette.color(foregroundRole()));
-  layout_.draw(&painter, contentsRect().topLeft());
+  painter.setPen(palette().color(foregroundRole()));
+  layout_.draw(&painter, QPointF(0, baselineShift_));
 }
 
 TControlImpl* vcldriver::NewLabel(TLabel& label) {
@@ -356,10 +352,6 @@ vcldriver::Selection vcldriver::EditSelection(const TEdit& edit) {
 
 // --- Buttons -------------------------------------------------------------------------
 
-vclqt::ButtonWidget::ButtonWidget(QWidget* parent, TBitBtn* button) : QPushButton(parent) {
-  connect(this, &QPushButton::clicked, this, [button] { button->Click(); });
-}
-
 namespace {
 
 // QPushButton breaks its text at "\n".
@@ -372,7 +364,8 @@ void ShowCaption(QPushButton* widget, TextView caption) {
 }  // namespace
 
 TControlImpl* vcldriver::NewButton(TBitBtn& button) {
-  auto* widget = Placed(new vclqt::ButtonWidget(ClientOf(button), &button), button);
+  auto* widget = Placed(new QPushButton(ClientOf(button)), button);
+  QObject::connect(widget, &QPushButton::clicked, widget, [&button] { button.Click(); });
   ShowCaption(widget, button.Caption());
   return new TControlImpl(widget);
 }

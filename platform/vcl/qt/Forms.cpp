@@ -135,7 +135,8 @@ QFont WindowFont(TextView family, int pixelHeight) {
 // elements.
 void vcldriver::SetFormFont(TForm& form, TextView family, int pixelHeight) {
   QWidget* client = vclqt::Client(form);
-  const QFont f = WindowFont(family, pixelHeight);
+  const bool standard = family == kDefaultFontFamily && pixelHeight == kDefaultFontHeight;
+  const QFont f = standard ? QApplication::font() : WindowFont(family, pixelHeight);
   if (f != client->font()) client->setFont(f);
 }
 

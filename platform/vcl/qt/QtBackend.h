@@ -87,6 +87,7 @@ class LabelWidget final : public QLabel {
   void LayOut();
 
   QTextLayout layout_;
+  int baselineShift_ = 0;  // how far below the row's top the text is drawn
 };
 
 // A square bitmap of the artwork kept as bare pixels in the compiled-in
@@ -123,11 +124,6 @@ class EditWidget final : public QLineEdit {
 
  private:
   TEdit* edit_;
-};
-
-class ButtonWidget final : public QPushButton {
- public:
-  ButtonWidget(QWidget* parent, TBitBtn* button);
 };
 
 class CalendarElement;
