@@ -20,20 +20,13 @@ namespace {
 
 constexpr UINT_PTR kAccessibleSubclassId = 2;
 
-template <typename Function>
-Function Find(const wchar_t* library, const char* name) {
-  HMODULE module = LoadLibraryW(library);
-  FARPROC found = module != nullptr ? GetProcAddress(module, name) : nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-}
-
 struct Oleacc {
-  decltype(&CreateStdAccessibleObject) createStandard = Find<decltype(createStandard)>(L"oleacc.dll",
-                                                                                       "CreateStdAccessibleObject");
-  decltype(&LresultFromObject) lresultFrom = Find<decltype(lresultFrom)>(L"oleacc.dll", "LresultFromObject");
-  decltype(&SysAllocString) allocString = Find<decltype(allocString)>(L"oleaut32.dll", "SysAllocString");
-  decltype(&CoInitializeEx) startCom = Find<decltype(startCom)>(L"ole32.dll", "CoInitializeEx");
-  decltype(&CoUninitialize) endCom = Find<decltype(endCom)>(L"ole32.dll", "CoUninitialize");
+  decltype(&CreateStdAccessibleObject) createStandard =
+      SystemFunction<decltype(createStandard)>(L"oleacc.dll", "CreateStdAccessibleObject");
+  decltype(&LresultFromObject) lresultFrom = SystemFunction<decltype(lresultFrom)>(L"oleacc.dll", "LresultFromObject");
+  decltype(&SysAllocString) allocString = SystemFunction<decltype(allocString)>(L"oleaut32.dll", "SysAllocString");
+  decltype(&CoInitializeEx) startCom = SystemFunction<decltype(startCom)>(L"ole32.dll", "CoInitializeEx");
+  decltype(&CoUninitialize) endCom = SystemFunction<decltype(endCom)>(L"ole32.dll", "CoUninitialize");
   bool comStarted = false;  // this thread joined a single-threaded apartment for the clients' calls
 
   bool Complete() const { return createStandard && lresultFrom && allocString && startCom && endCom; }

@@ -11,10 +11,6 @@ void vcldriver::OpenAddress(const TForm* owner, selvora::TextView address) {
   HWND window = owner != nullptr ? owner->Impl().hwnd : nullptr;
   const std::wstring target = vclwin32::Wide(address);
   using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-  static const auto shellExecute = [] {
-    HMODULE shell = LoadLibraryW(L"shell32.dll");
-    FARPROC found = shell != nullptr ? GetProcAddress(shell, "ShellExecuteW") : nullptr;
-    return reinterpret_cast<ShellExecuteFunction>(reinterpret_cast<void (*)()>(found));
-  }();
+  static const auto shellExecute = vclwin32::SystemFunction<ShellExecuteFunction>(L"shell32.dll", "ShellExecuteW");
   if (shellExecute != nullptr) shellExecute(window, L"open", target.c_str(), nullptr, nullptr, SW_SHOW);
 }

@@ -68,6 +68,17 @@ void SetMessageWatcher(MessageWatcher watcher);
 // The system's dots per inch, as the program is told at start.
 int SystemDpi();
 
+// A function of a system library that only some uses of the program need
+// (the shell, Active Accessibility), loaded when first asked for, so that
+// the program's start neither loads the library nor lists it among its
+// imports. nullptr when the library or the function is missing.
+template <typename Function>
+Function SystemFunction(const wchar_t* library, const char* name) {
+  HMODULE module = LoadLibraryW(library);
+  FARPROC found = module != nullptr ? GetProcAddress(module, name) : nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
 }  // namespace vclwin32
 
 struct TFormImpl {
